@@ -1,0 +1,66 @@
+// Read access to ZIP archives (and writing of one-member packages) over libzip.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ByteStream.h"
+
+struct zip;
+
+// Why an archive operation failed.
+enum class ZipError {
+    None,
+    NotFound,       // no such file
+    AccessDenied,   // the file exists but may not be read
+    NotZip,         // the file is not a ZIP archive (also an empty or truncated file)
+    WrongPassword,  // no or wrong password for an encrypted member
+    Damaged,        // damaged compressed data, CRC mismatch, inconsistent archive
+    Unsupported,    // compression or encryption method libzip cannot handle
+    Io,             // any other read or write error
+};
+
+class CZipArchive {
+public:
+    CZipArchive();
+    ~CZipArchive();
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+
+    // Opens an existing archive read-only. False on failure, with LastError() set.
+    bool Open(const std::string& path);
+    bool IsOpen() const;
+    void Close();
+
+    // Password used to decrypt members opened after this call (empty: none).
+    void SetPassword(std::string password);
+
+    // Index of the member with exactly this name at the top level, or -1 (also when the
+    // archive is not open).
+    int FindFile(std::string_view name) const;
+
+    // A stream over the decrypted, decompressed bytes of member `index`; null on failure,
+    // with LastError() set. The stream must not outlive the archive.
+    std::unique_ptr<IByteSource> OpenFile(int index);
+
+    ZipError LastError() const { return m_lastError; }
+    std::string LastErrorText() const;
+
+private:
+    zip* m_zip = nullptr;
+    std::string m_password;
+    ZipError m_lastError = ZipError::None;
+};
+
+enum class ZipEncryption { ZipCrypto, Aes256 };
+
+// Writes a new archive at `path` holding one member `name` with `data`, deflated and
+// encrypted with `password`. The file appears complete or not at all (written beside it,
+// then renamed). False on failure, with a reason in `error`.
+bool WriteSingleMemberZip(const std::string& path, std::string_view name, std::string_view data,
+                          const std::string& password, ZipEncryption encryption,
+                          std::string* error);
+
+// A short text for the user, e.g. "wrong password or damaged package".
+std::string ZipErrorText(ZipError error);
