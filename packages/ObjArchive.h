@@ -1,0 +1,83 @@
+// The object archive: reads and writes a package's stream of tagged, serialized records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ArchiveException.h"
+#include "ByteStream.h"
+#include "RuntimeClass.h"
+
+class AbstractObj;
+
+// One pass over one stream, in one direction. Every read failure throws CArchiveException;
+// a string or count that claims more than the source holds fails as EndOfStream after the
+// bytes that did arrive, never by allocating what it claims.
+class CArchive {
+public:
+    static constexpr std::size_t kDefaultBufferSize = 4096;
+
+    CArchive(IByteSource& source, std::size_t bufferSize = kDefaultBufferSize);  // loading
+    CArchive(IByteSink& sink, std::size_t bufferSize = kDefaultBufferSize);      // storing
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+    // Does not flush: a storing archive whose Flush was not called loses its buffer, so that
+    // a failure is never swallowed by a destructor.
+    ~CArchive();
+
+    bool IsLoading() const { return m_source != nullptr; }
+    bool IsStoring() const { return m_sink != nullptr; }
+
+    std::uint8_t ReadByte();
+    std::uint16_t ReadWord();
+    std::uint32_t ReadDWord();
+    std::uint32_t ReadCount();
+    // Single-byte text unchanged; UTF-16 text becomes UTF-8.
+    std::string ReadString();
+    // A new record owned by the caller, or null for the null tag. With `expected`, an object
+    // of a class not derived from it is a failure (WrongClass).
+    std::unique_ptr<AbstractObj> ReadObject(const CRuntimeClass* expected = nullptr);
+
+    void WriteByte(std::uint8_t value);
+    void WriteWord(std::uint16_t value);
+    void WriteDWord(std::uint32_t value);
+    void WriteCount(std::uint32_t count);
+    void WriteString(std::string_view text);
+    // Null writes the null tag.
+    void WriteObject(const AbstractObj* object);
+    // Pushes the buffer to the sink; throws SinkError when the sink fails.
+    void Flush();
+
+    // The classes the reader creates by name: exactly "CVersion" and "CObjData".
+    static const CRuntimeClass* FindLoadableClass(std::string_view name);
+
+private:
+    void RequireLoading() const;
+    void RequireStoring() const;
+    // Makes at least one byte available in the buffer, or throws.
+    void Fill();
+    void ReadBytes(std::byte* out, std::size_t size);
+    // Appends `size` bytes to `out` as they arrive.
+    void ReadText(std::string& out, std::uint64_t size);
+    std::string ReadUtf16(std::uint64_t units);
+    std::uint32_t ReadStringLength(bool& utf16);
+    const CRuntimeClass* ReadNewClass();
+    void WriteBytes(const std::byte* data, std::size_t size);
+
+    IByteSource* m_source = nullptr;
+    IByteSink* m_sink = nullptr;
+    std::vector<std::byte> m_buffer;
+    std::size_t m_pos = 0;  // loading: next unread byte; storing: bytes waiting
+    std::size_t m_end = 0;  // loading: bytes in the buffer
+
+    // The common index table. Loading: index → class description, null for index 0 and for
+    // objects. Storing: class → its index, and the next index to give out.
+    std::vector<const CRuntimeClass*> m_loadTable;
+    std::unordered_map<const CRuntimeClass*, std::uint32_t> m_storeClasses;
+    std::uint32_t m_storeCount = 1;
+};
