@@ -19,6 +19,13 @@ using LRESULT = std::intptr_t;
 struct HWND__;
 using HWND = HWND__*;
 
+// Handles of drawing objects shared by windows and drawing. The drawing layer defines the
+// structures they point to; the window layer only passes them along.
+struct HICON__;
+using HICON = HICON__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+
 // 0x00BBGGRR, as the drawing code and the controls' colour fields expect.
 using COLORREF = DWORD;
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
