@@ -12,6 +12,9 @@
 class CMemorySource : public IByteSource {
 public:
     explicit CMemorySource(std::string_view data) : m_data(data) {}
+    // A temporary string would be gone before the first read.
+    explicit CMemorySource(std::string&&) = delete;
+    explicit CMemorySource(const char* data) : m_data(data) {}
 
     std::ptrdiff_t Read(std::byte* buffer, std::size_t size) override {
         const std::size_t take = std::min(size, m_data.size() - m_pos);

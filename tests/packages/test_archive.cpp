@@ -179,12 +179,14 @@ TEST(Archive, CountFormsBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         EXPECT_EQ(Written([&](CArchive& ar) { ar.WriteCount(c.count); }), Hex(c.bytes));
-        CMemorySource source(Hex(c.bytes));
+        const std::string bytes = Hex(c.bytes);
+        CMemorySource source(bytes);
         CArchive ar(source);
         EXPECT_EQ(ar.ReadCount(), c.count);
     }
     // The long form for a small count is read as well.
-    CMemorySource source(Hex("FF FF 02 00 00 00"));
+    const std::string longForm = Hex("FF FF 02 00 00 00");
+    CMemorySource source(longForm);
     CArchive ar(source);
     EXPECT_EQ(ar.ReadCount(), 2u);
 }

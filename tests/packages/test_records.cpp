@@ -85,7 +85,8 @@ TEST(Records, ZeroOrNegativeLineCountReadsNoLine) {
     for (const char* count : {"00 00 00 00", "00 00 00 80", "FF FF FF FF"}) {
         SCOPED_TRACE(count);
         // The string after the caption is not a line: it stays in the stream.
-        CMemorySource source(Hex(count) + Str("c") + Str("next"));
+        const std::string bytes = Hex(count) + Str("c") + Str("next");
+        CMemorySource source(bytes);
         CArchive ar(source);
         CObjData entry;
         entry.Serialize(ar);
