@@ -8,10 +8,9 @@
 
 #include "AbstractObj.h"
 #include "ObjData.h"
+#include "PackagePassword.h"  // kDefaultPackagePassword
 
-// The password of the packages' "data.bin" members unless the setting "PackagePassword"
-// (section "Main") says otherwise. The package tool encrypts with the same value.
-constexpr std::string_view kDefaultPackagePassword = "Vb3nQz8RtWm2LcY6pKs9HdJ4xFa7NgE5uTr1oBiC";
+
 
 // What the loader tells the user.
 constexpr std::string_view kMsgFileNotFound = "File not found!";
