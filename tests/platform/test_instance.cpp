@@ -1,0 +1,173 @@
+// Tests of the single-instance lock across processes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SingleInstance.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using State = CSingleInstanceLock::State;
+
+// Sets an environment variable for one scope.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~CScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class InstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir =
+            (fs::temp_directory_path() / ("tavolix-instance-" + std::to_string(getpid()))).string();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Forks a child that takes the lock, reports its state on a pipe and then waits until
+    // every write end of the pipe `release` is closed (or it is killed).
+    pid_t StartHolder(const int release[2], int* report) {
+        int pipeFds[2];
+        EXPECT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(30);  // never outlive a broken test
+            close(pipeFds[0]);
+            close(release[1]);
+            const CSingleInstanceLock lock(m_dir);
+            const char state = static_cast<char>('0' + static_cast<int>(lock.GetState()));
+            if (write(pipeFds[1], &state, 1) != 1)
+                _exit(2);
+            char byte;
+            while (read(release[0], &byte, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        *report = pipeFds[0];
+        return child;
+    }
+
+    static State ReadState(int report) {
+        char state = 0;
+        EXPECT_EQ(read(report, &state, 1), 1);
+        close(report);
+        return static_cast<State>(state - '0');
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(InstanceTest, HeldByOneProcessRefusesAnotherUntilItDies) {
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
+    int report = -1;
+    const pid_t holder = StartHolder(release, &report);
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(ReadState(report), State::Acquired);
+
+    {
+        const CSingleInstanceLock second(m_dir);
+        EXPECT_EQ(second.GetState(), State::Refused);
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(release[0]);
+    close(release[1]);
+
+    const CSingleInstanceLock after(m_dir);
+    EXPECT_EQ(after.GetState(), State::Acquired);
+    // And it is ours alone now, also against another open in this very process.
+    EXPECT_EQ(CSingleInstanceLock(m_dir).GetState(), State::Refused);
+}
+
+TEST_F(InstanceTest, TwentyRacingStartsLeaveExactlyOneHolder) {
+    int release[2];
+    ASSERT_EQ(pipe(release), 0);
+    std::vector<pid_t> children;
+    std::vector<int> reports;
+    for (int i = 0; i < 20; ++i) {
+        int report = -1;
+        children.push_back(StartHolder(release, &report));
+        reports.push_back(report);
+    }
+    int acquired = 0;
+    int refused = 0;
+    for (int report : reports) {
+        const State state = ReadState(report);
+        acquired += state == State::Acquired;
+        refused += state == State::Refused;
+    }
+    close(release[1]);  // every child has answered while all of them were alive
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+    close(release[0]);
+    EXPECT_EQ(acquired, 1);
+    EXPECT_EQ(refused, 19);
+}
+
+TEST_F(InstanceTest, LockIsNotInheritedByStartedPrograms) {
+    const CSingleInstanceLock lock(m_dir);
+    ASSERT_EQ(lock.GetState(), State::Acquired);
+    // A program started by the holder must not hold the lock on after the holder is gone.
+    int found = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (error || target.filename() != "Tavolix_Event.lock")
+            continue;
+        ++found;
+        const int fd = std::stoi(entry.path().filename().string());
+        EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    }
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(InstanceTest, FallbackFolderIsPrivate) {
+    const CScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    const CScopedEnv tmp("TMPDIR", m_dir.c_str());
+    const std::string folder = CSingleInstanceLock::DefaultFolder();
+    EXPECT_EQ(folder, m_dir + "/tavolix-" + std::to_string(getuid()));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Someone else's (here: an open) folder under the shared temporary folder is not used.
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_EQ(CSingleInstanceLock::DefaultFolder(), "");
+    EXPECT_EQ(CSingleInstanceLock("").GetState(), State::Failed);
+
+    const CScopedEnv set("XDG_RUNTIME_DIR", "/run/user/x");
+    EXPECT_EQ(CSingleInstanceLock::DefaultFolder(), "/run/user/x");
+}
+
+}  // namespace

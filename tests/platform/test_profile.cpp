@@ -1,0 +1,335 @@
+// Tests of the private profile functions and the settings path.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "PackagePassword.h"
+#include "PrivateProfile.h"
+#include "SettingsPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Comments, a key outside any section, odd spacing, a repeated section in another case.
+constexpr const char* kFixture =
+    "; settings\n"
+    "orphan=1\n"
+    "[Main]\n"
+    "File1 = /home/u/a b.tvx  \n"
+    "Position1=12\n"
+    "  position2 =  -7xyz\n"
+    "Position3=\n"
+    "not a key line\n"
+    "# a comment = not a key\n"
+    "\n"
+    "[Other]\n"
+    "Position1=99\n"
+    "\n"
+    "[MAIN]\n"
+    "Late=yes\n";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string GetString(const char* section, const char* key, const char* def,
+                      const std::string& path, std::uint32_t size = 4096) {
+    std::string buffer(size, '\x7f');
+    const std::uint32_t length =
+        GetPrivateProfileStringA(section, key, def, buffer.data(), size, path);
+    EXPECT_EQ(buffer[length], '\0');
+    return buffer.substr(0, length);
+}
+
+class ProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("tavolix-profile-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_path = (m_dir / "tavolix.ini").string();
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            fs::remove_all(m_dir);
+    }
+
+    fs::path m_dir;
+    std::string m_path;
+};
+
+TEST_F(ProfileTest, ReadsWithWindowsRules) {
+    WriteText(m_path, kFixture);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;  // null: missing
+    } strings[] = {
+        {"Main", "File1", "/home/u/a b.tvx"}, {"main", "FILE1", "/home/u/a b.tvx"},
+        {"Main", "Position2", "-7xyz"},       {"Main", "Position3", ""},
+        {"Other", "Position1", "99"},         {"Main", "Late", "yes"},
+        {"Main", "orphan", nullptr},          {"Main", "not a key line", nullptr},
+        {"Main", "# a comment", nullptr},     {"Missing", "File1", nullptr},
+    };
+    for (const auto& c : strings) {
+        SCOPED_TRACE(testing::Message() << c.section << "/" << c.key);
+        EXPECT_EQ(GetString(c.section, c.key, "dflt", m_path), c.value ? c.value : "dflt");
+    }
+    EXPECT_EQ(GetString("Main", "Nothing", nullptr, m_path), "");
+
+    const struct {
+        const char* key;
+        int expected;
+    } ints[] = {
+        {"Position1", 12},  // plain
+        {"Position2", -7},  // leading number only, with its sign
+        {"Position3", 42},  // empty value: the default
+        {"Position9", 42},  // missing: the default
+        {"File1", 0},       // no digits
+    };
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(GetPrivateProfileIntA("MAIN", c.key, 42, m_path), c.expected);
+    }
+    EXPECT_EQ(GetString("Main", "File1", "", (m_dir / "none.ini").string()), "");
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 5, (m_dir / "none.ini").string()), 5);
+}
+
+TEST_F(ProfileTest, IntegersRoundTripAndClamp) {
+    for (const char* text : {"0", "-1", "+5", "2147483647", "-2147483648"}) {
+        ASSERT_TRUE(WritePrivateProfileStringA("Main", "N", text, m_path));
+        EXPECT_EQ(GetPrivateProfileIntA("Main", "N", 7, m_path), std::atoi(text)) << text;
+    }
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "N", "99999999999", m_path));
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "N", 7, m_path), INT_MAX);
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "N", "-99999999999", m_path));
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "N", 7, m_path), INT_MIN);
+}
+
+TEST_F(ProfileTest, StringsAreCutToTheBuffer) {
+    const std::string longValue(5000, 'v');
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Long", longValue.c_str(), m_path));
+    EXPECT_EQ(GetString("Main", "Long", "", m_path), std::string(4095, 'v'));
+    EXPECT_EQ(GetString("Main", "Long", "", m_path, 1), "");
+    EXPECT_EQ(GetString("Main", "Missing", "defaults", m_path, 4), "def");
+    char untouched = 'x';
+    EXPECT_EQ(GetPrivateProfileStringA("Main", "Long", "", &untouched, 0, m_path), 0u);
+    EXPECT_EQ(untouched, 'x');
+}
+
+TEST_F(ProfileTest, WritesKeepEverythingElseInPlace) {
+    WriteText(m_path, kFixture);
+    ASSERT_TRUE(WritePrivateProfileStringA("MAIN", "POSITION1", "3", m_path));      // replace
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "File2", "/b.tvx", m_path));     // add
+    ASSERT_TRUE(WritePrivateProfileStringA("New", "Position1", "-1", m_path));      // new section
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Position3", nullptr, m_path));  // delete
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Absent", nullptr, m_path));
+    EXPECT_EQ(ReadText(m_path),
+              "; settings\n"
+              "orphan=1\n"
+              "[Main]\n"
+              "File1 = /home/u/a b.tvx  \n"
+              "Position1=3\n"
+              "  position2 =  -7xyz\n"
+              "not a key line\n"
+              "# a comment = not a key\n"
+              "File2=/b.tvx\n"
+              "\n"
+              "[Other]\n"
+              "Position1=99\n"
+              "\n"
+              "[MAIN]\n"
+              "Late=yes\n"
+              "\n"
+              "[New]\n"
+              "Position1=-1\n");
+
+    // A null key deletes every block of the section, and nothing else.
+    ASSERT_TRUE(WritePrivateProfileStringA("main", nullptr, nullptr, m_path));
+    EXPECT_EQ(ReadText(m_path),
+              "; settings\n"
+              "orphan=1\n"
+              "[Other]\n"
+              "Position1=99\n"
+              "\n"
+              "[New]\n"
+              "Position1=-1\n");
+}
+
+TEST_F(ProfileTest, CrLfFilesStayCrLf) {
+    WriteText(m_path, "[Main]\r\nFile1=a\r\n");
+    EXPECT_EQ(GetString("Main", "File1", "", m_path), "a");
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Position1", "0", m_path));
+    EXPECT_EQ(ReadText(m_path), "[Main]\r\nFile1=a\r\nPosition1=0\r\n");
+}
+
+// A line break would let a value (a file name, say) plant keys of its own.
+TEST_F(ProfileTest, RefusesTextsTheFormatCannotCarry) {
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "File1", "ok", m_path));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Main", "File1", "x.tvx\nPosition1=999"},
+        {"Main", "File1", "x\r"},
+        {"Main", "Key=1", "v"},
+        {"Main", "[Main]", "v"},
+        {"Main", "", "v"},
+        {"Ma]in", "Key", "v"},
+        {"Ma\nin", "Key", "v"},
+        {nullptr, "Key", "v"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, m_path));
+    }
+    EXPECT_EQ(ReadText(m_path), "[Main]\nFile1=ok\n");
+}
+
+TEST_F(ProfileTest, FirstWriteMakesAPrivateFolder) {
+    const fs::path nested = m_dir / "config" / "tavolix";
+    const std::string path = (nested / "tavolix.ini").string();
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Position1", "0", path));
+    EXPECT_EQ(fs::status(nested).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 5, path), 0);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+// Kills a writer at random moments: the file must always hold every key, never a torn file.
+TEST_F(ProfileTest, SurvivesAWriterKilledMidWrite) {
+    constexpr int kKeys = 10;
+    for (int k = 0; k < kKeys; ++k) {
+        ASSERT_TRUE(
+            WritePrivateProfileStringA("Main", ("Key" + std::to_string(k)).c_str(), "0", m_path));
+    }
+    const std::regex line(R"(\[Main\]|Key\d=\d+|Pad=x+)");
+    std::mt19937 random(12345);
+    for (int round = 0; round < 300; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(30);  // never outlive a broken test
+            for (int i = 1;; ++i) {
+                const std::string key = "Key" + std::to_string(i % kKeys);
+                WritePrivateProfileStringA("Main", key.c_str(), std::to_string(i).c_str(), m_path);
+                // A value that changes the file's length, so torn writes would show.
+                WritePrivateProfileStringA("Main", "Pad", std::string(1 + i % 3000, 'x').c_str(),
+                                           m_path);
+            }
+        }
+        usleep(random() % 4000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        std::ifstream in(m_path);
+        for (std::string text; std::getline(in, text);) {
+            ASSERT_TRUE(std::regex_match(text, line)) << "round " << round << ": " << text;
+        }
+        for (int k = 0; k < kKeys; ++k) {
+            ASSERT_GE(
+                GetPrivateProfileIntA("Main", ("Key" + std::to_string(k)).c_str(), -1, m_path), 0)
+                << "round " << round << " lost Key" << k;
+        }
+    }
+}
+
+TEST_F(ProfileTest, TwoWritersAtOnceLoseNothing) {
+    constexpr int kKeys = 150;
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            alarm(30);
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k) {
+                const std::string key = std::string(w == 0 ? "A" : "B") + std::to_string(k);
+                ok = WritePrivateProfileStringA("Main", key.c_str(), std::to_string(k).c_str(),
+                                                m_path) &&
+                     ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char* prefix : {"A", "B"}) {
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = prefix + std::to_string(k);
+            EXPECT_EQ(GetPrivateProfileIntA("Main", key.c_str(), -1, m_path), k) << key;
+        }
+    }
+}
+
+TEST_F(ProfileTest, PackagePasswordIsASettingWithADefault) {
+    EXPECT_EQ(ReadPackagePassword(m_path), kDefaultPackagePassword);
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "PackagePassword", "other", m_path));
+    EXPECT_EQ(ReadPackagePassword(m_path), "other");
+}
+
+// Sets an environment variable for one scope.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~CScopedEnv() {
+        if (m_old) {
+            setenv(m_name, m_old->c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(SettingsPathTest, FollowsXdgConfigHome) {
+    const CScopedEnv home("HOME", "/home/someone");
+    const struct {
+        const char* config;
+        const char* expected;
+    } cases[] = {
+        {"/cfg", "/cfg/tavolix/tavolix.ini"},
+        {"/cfg/", "/cfg/tavolix/tavolix.ini"},
+        {"relative/cfg", "/home/someone/.config/tavolix/tavolix.ini"},
+        {"", "/home/someone/.config/tavolix/tavolix.ini"},
+        {nullptr, "/home/someone/.config/tavolix/tavolix.ini"},
+    };
+    for (const auto& c : cases) {
+        const CScopedEnv config("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(SettingsFilePath(), c.expected) << (c.config ? c.config : "(unset)");
+    }
+}
+
+}  // namespace
