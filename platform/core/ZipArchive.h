@@ -41,7 +41,9 @@ public:
     int FindFile(std::string_view name) const;
 
     // A stream over the decrypted, decompressed bytes of member `index`; null on failure,
-    // with LastError() set. The stream must not outlive the archive.
+    // with LastError() set. The stream must not outlive the archive. It ends at the member's
+    // stated size; a member that ends before it, or whose CRC does not match, fails its last
+    // read (-1), so a wrong password that got past the one-byte check never reads as success.
     std::unique_ptr<IByteSource> OpenFile(int index);
 
     ZipError LastError() const { return m_lastError; }
@@ -56,7 +58,7 @@ private:
 enum class ZipEncryption { ZipCrypto, Aes256 };
 
 // Writes a new archive at `path` holding one member `name` with `data`, deflated and
-// encrypted with `password`. The file appears complete or not at all (written beside it,
+// encrypted with `password` (not encrypted when it is empty). The file appears complete or not at all (written beside it,
 // then renamed). False on failure, with a reason in `error`.
 bool WriteSingleMemberZip(const std::string& path, std::string_view name, std::string_view data,
                           const std::string& password, ZipEncryption encryption,
