@@ -44,7 +44,7 @@ bool IsLowSurrogate(std::uint16_t unit) {
 }  // namespace
 
 CArchive::CArchive(IByteSource& source, std::size_t bufferSize)
-    : m_source(&source), m_buffer(std::max<std::size_t>(bufferSize, 1)), m_loadTable(1, nullptr) {}
+    : m_source(&source), m_buffer(std::max<std::size_t>(bufferSize, 1)) {}
 
 CArchive::CArchive(IByteSink& sink, std::size_t bufferSize)
     : m_sink(&sink), m_buffer(std::max<std::size_t>(bufferSize, 1)) {}
@@ -212,7 +212,7 @@ const CRuntimeClass* CArchive::ReadNewClass() {
     if (schema != runtimeClass->m_wSchema) {
         throw CArchiveException(ArchiveError::WrongSchema);
     }
-    m_loadTable.push_back(runtimeClass);
+    m_loadClasses.emplace(m_mapCount++, runtimeClass);
     return runtimeClass;
 }
 
@@ -239,19 +239,19 @@ std::unique_ptr<AbstractObj> CArchive::ReadObject(const CRuntimeClass* expected)
     if (wordTag == kNewClassTag) {
         runtimeClass = ReadNewClass();
     } else {
-        const std::uint32_t index = tag & kClassIndexMask;
-        if (index >= m_loadTable.size() || m_loadTable[index] == nullptr) {
+        const auto known = m_loadClasses.find(tag & kClassIndexMask);
+        if (known == m_loadClasses.end()) {
             throw CArchiveException(ArchiveError::BadClassIndex);
         }
-        runtimeClass = m_loadTable[index];
+        runtimeClass = known->second;
     }
     if (expected != nullptr && !runtimeClass->IsDerivedFrom(expected)) {
         throw CArchiveException(ArchiveError::WrongClass);
     }
 
     std::unique_ptr<AbstractObj> object = runtimeClass->m_pfnCreateObject();
-    m_loadTable.push_back(nullptr);  // the object's index; objects are never referred to
-    object->Serialize(*this);        // a throw releases the partly read record
+    ++m_mapCount;              // the object's index
+    object->Serialize(*this);  // a throw releases the partly read record
     return object;
 }
 
@@ -341,14 +341,14 @@ void CArchive::WriteObject(const AbstractObj* object) {
         WriteWord(runtimeClass->m_wSchema);
         WriteWord(static_cast<std::uint16_t>(name.size()));
         WriteBytes(reinterpret_cast<const std::byte*>(name.data()), name.size());
-        m_storeClasses.emplace(runtimeClass, m_storeCount++);
+        m_storeClasses.emplace(runtimeClass, m_mapCount++);
     } else if (known->second < kBigObjectTag) {
         WriteWord(static_cast<std::uint16_t>(kClassTag | known->second));
     } else {
         WriteWord(kBigObjectTag);
         WriteDWord(kBigClassTag | known->second);
     }
-    ++m_storeCount;  // the object's own index
+    ++m_mapCount;  // the object's own index
     // Serialize is one function for both directions; storing leaves the record as it is.
     const_cast<AbstractObj*>(object)->Serialize(*this);
 }

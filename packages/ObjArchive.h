@@ -75,9 +75,10 @@ private:
     std::size_t m_pos = 0;  // loading: next unread byte; storing: bytes waiting
     std::size_t m_end = 0;  // loading: bytes in the buffer
 
-    // The common index table. Loading: index → class description, null for index 0 and for
-    // objects. Storing: class → its index, and the next index to give out.
-    std::vector<const CRuntimeClass*> m_loadTable;
+    // The common index table: index 0 is the null reference, then class descriptions and
+    // objects in stream order. Only the class descriptions are kept (objects are never
+    // referred to), so a long stream costs no memory here.
+    std::uint32_t m_mapCount = 1;  // the next index to give out
+    std::unordered_map<std::uint32_t, const CRuntimeClass*> m_loadClasses;
     std::unordered_map<const CRuntimeClass*, std::uint32_t> m_storeClasses;
-    std::uint32_t m_storeCount = 1;
 };
