@@ -8,9 +8,7 @@
 
 #include "AbstractObj.h"
 #include "ObjData.h"
-#include "PackagePassword.h"  // kDefaultPackagePassword
-
-
+#include "PackagePassword.h"  // kDefaultPackagePassword, the setting's default
 
 // What the loader tells the user.
 constexpr std::string_view kMsgFileNotFound = "File not found!";
