@@ -60,7 +60,7 @@ LoadOutcome CPackageLoader::LoadEntry(const std::string& path, std::int32_t posi
         return std::move(outcome);
     };
 
-    // A folder counts as present here; opening it as a package fails below.
+    // A folder passes this check; it is refused once its extension has been looked at.
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0) {
         return fail(kMsgFileNotFound);
