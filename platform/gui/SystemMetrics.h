@@ -8,12 +8,12 @@
 
 // Values that replace what the desktop reports; an unset field is read from the desktop.
 struct SystemMetricsOverrides {
-    std::optional<RECT> workArea;
-    std::optional<SIZE> screenSize;
-    std::optional<SIZE> smallIconSize;
-    std::optional<SIZE> iconSize;
-    std::optional<POINT> cursorPos;
-    std::map<int, SHORT> keyStates;  // virtual key -> GetKeyState result (negative: down)
+    std::optional<RECT> workArea = std::nullopt;
+    std::optional<SIZE> screenSize = std::nullopt;
+    std::optional<SIZE> smallIconSize = std::nullopt;
+    std::optional<SIZE> iconSize = std::nullopt;
+    std::optional<POINT> cursorPos = std::nullopt;
+    std::map<int, SHORT> keyStates = {};  // virtual key -> GetKeyState result (negative: down)
 };
 
 // Sets the overrides in use (null: none) and returns the ones set before.

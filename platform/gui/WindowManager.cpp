@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
@@ -458,6 +459,32 @@ void CWindowManager::EnsureRouting() {
     }
     if (m_windowFilter == nullptr) {
         m_windowFilter = new CWindowFilter(QCoreApplication::instance());
+        // A changed work area (a panel moved, resized or restarted) reaches the top-level
+        // windows as WM_SETTINGCHANGE with SPI_SETWORKAREA.
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            auto watch = [](QScreen* screen) {
+                QObject::connect(screen, &QScreen::availableGeometryChanged, screen, [] {
+                    Instance().BroadcastToTopLevels(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+                });
+            };
+            for (QScreen* screen : QGuiApplication::screens()) {
+                watch(screen);
+            }
+            QObject::connect(app, &QGuiApplication::screenAdded, m_windowFilter, watch);
+        }
+    }
+}
+
+void CWindowManager::BroadcastToTopLevels(UINT message, WPARAM wParam, LPARAM lParam) {
+    std::vector<HWND> targets;
+    for (const auto& [hwnd, entry] : m_windows) {
+        if (entry->frame != nullptr && entry->frame->isWindow()) {
+            targets.push_back(hwnd);
+        }
+    }
+    std::sort(targets.begin(), targets.end());  // in creation order
+    for (const HWND hwnd : targets) {
+        Dispatch(hwnd, message, wParam, lParam);
     }
 }
 
@@ -599,9 +626,15 @@ bool CWindowManager::IsBypassed(const QObject* object) const {
 }
 
 void CWindowManager::RenderNative(QWidget* widget, QPainter& painter) {
+    // Inside the widget's own paint event Qt refuses to render it again ("recursive
+    // repaint") unless it is told it is not painting; the painter the paint event already
+    // opened on the widget survives this, one opened after it would not.
+    const bool inPaint = widget->testAttribute(Qt::WA_WState_InPaintEvent);
+    widget->setAttribute(Qt::WA_WState_InPaintEvent, false);
     m_bypass.push_back(widget);
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     m_bypass.pop_back();
+    widget->setAttribute(Qt::WA_WState_InPaintEvent, inPaint);
 }
 
 BOOL CWindowManager::Destroy(HWND hwnd) {

@@ -78,6 +78,8 @@ public:
     void ReleaseCapture();
 
     BOOL PreTranslate(MSG& msg);
+    // Sends the message to every top-level window, oldest first.
+    void BroadcastToTopLevels(UINT message, WPARAM wParam, LPARAM lParam);
     void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void PumpPosted();
 

@@ -175,7 +175,8 @@ public:
     QWidget* GetQWidget() const;
     const RECT* GetPaintRect() const;
     // Paints the attached native control's own look through `painter` (for controls that
-    // draw their native look into a buffer first).
+    // draw their native look into a buffer first, e.g. CDC::PaintWithQt on a memory DC).
+    // Inside WM_PAINT, open the paint DC on the window before calling this.
     void PaintNative(QPainter& painter) const;
     // Gives a Qt-built widget a window handle (the items of a dialog template): class name
     // (its procedure and cursor; null for the default class), styles and control id.

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
@@ -350,6 +351,41 @@ TEST_F(SubclassTest, SubclassedChildGetsTheMouseAndDefaultReachesTheNativeContro
     EXPECT_EQ(control.downs.size(), 2U);
 }
 
+// A control that paints the native look into a buffer first, then draws over it.
+TEST_F(SubclassTest, NativeLookCanBePaintedIntoABuffer) {
+    struct CBuffered : CWnd {
+        QImage native;
+        void OnPaint() override {
+            QPainter painter(GetQWidget());  // the paint DC comes first
+            native = QImage(GetQWidget()->size(), QImage::Format_RGB32);
+            native.fill(QColor(255, 0, 255));
+            {
+                QPainter buffer(&native);
+                PaintNative(buffer);
+            }
+            painter.drawImage(0, 0, native);
+            painter.fillRect(0, 0, 4, 4, QColor(0, 255, 0));
+        }
+    } control;
+    ASSERT_TRUE(control.SubclassDlgItem(1007, &dialog));
+    const QImage shown = button->grab().toImage();
+    ASSERT_FALSE(control.native.isNull());
+    int changed = 0;
+    for (int x = 0; x < control.native.width(); ++x) {
+        changed += control.native.pixelColor(x, 12) != QColor(255, 0, 255) ? 1 : 0;
+    }
+    EXPECT_GT(changed, control.native.width() / 2);  // the button's face covered the buffer
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(0, 255, 0));
+    EXPECT_EQ(shown.pixelColor(30, 12), control.native.pixelColor(30, 12));
+}
+
+TEST_F(SubclassTest, DefaultPaintIsTheNativeLook) {
+    CWnd plain;  // attached, but every handler takes the default
+    const QImage before = button->grab().toImage();
+    ASSERT_TRUE(plain.SubclassDlgItem(1007, &dialog));
+    EXPECT_EQ(button->grab().toImage(), before);
+}
+
 TEST_F(SubclassTest, TextIsUtf8AndReachesTheNativeControl) {
     CWnd* item = dialog.GetDlgItem(1007);
     ASSERT_NE(item, nullptr);
@@ -581,6 +617,20 @@ TEST_F(WndTest, SetCursorReturnsTheCursorBefore) {
     const HCURSOR before = SetCursor(hand);
     EXPECT_EQ(SetCursor(before), hand);
     EXPECT_EQ(GetCursor(), before);
+}
+
+TEST_F(WndTest, WorkAreaChangesReachTopLevelWindows) {
+    struct CListens : CWnd {
+        std::vector<UINT> flags;
+        void OnSettingChange(UINT uFlags, LPCSTR) override { flags.push_back(uFlags); }
+    } top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "", WS_POPUP, CRect(), nullptr, 0));
+    CListens child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "", WS_CHILD, CRect(), &top, 1));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    EXPECT_EQ(top.flags, (std::vector<UINT>{SPI_SETWORKAREA}));
+    EXPECT_TRUE(child.flags.empty());
 }
 
 TEST_F(WndTest, RegisteredMessagesAreStablePerName) {
