@@ -1,0 +1,91 @@
+// Icons loaded from the resources, held by handle until DestroyIcon.
+#include "Icon.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+struct IconData {
+    QImage image;  // Format_ARGB32_Premultiplied
+};
+
+// Never destroyed, like the drawing objects' table: icons may be held in static storage.
+std::unordered_map<const void*, std::unique_ptr<IconData>>& Icons() {
+    static auto* icons = new std::unordered_map<const void*, std::unique_ptr<IconData>>;
+    return *icons;
+}
+
+IconData* LookUp(HICON hIcon) {
+    auto it = hIcon == nullptr ? Icons().end() : Icons().find(hIcon);
+    return it == Icons().end() ? nullptr : it->second.get();
+}
+
+HICON Register(QImage image) {
+    auto data = std::make_unique<IconData>();
+    data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    void* handle = data.get();
+    Icons().emplace(handle, std::move(data));
+    return static_cast<HICON>(handle);
+}
+
+QImage LoadIconResource(UINT id, int cx, int cy) {
+    const QString png = QStringLiteral(":/tavolix/icon/%1.png").arg(id);
+    QImage image(png);
+    if (!image.isNull()) {
+        if (cx <= 0) {
+            cx = image.width();
+        }
+        if (cy <= 0) {
+            cy = image.height();
+        }
+        if (image.size() != QSize(cx, cy)) {
+            image = image.scaled(cx, cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return image;
+    }
+    // A scalable icon needs a size; its own default is taken as 32 x 32.
+    const QString svgPath = QStringLiteral(":/tavolix/icon/%1.svg").arg(id);
+    if (!QFile::exists(svgPath)) {
+        return {};
+    }
+    const QSize size(cx > 0 ? cx : 32, cy > 0 ? cy : 32);
+    const QImage drawn = QIcon(svgPath).pixmap(size).toImage();
+    return drawn.isNull() ? drawn : drawn.scaled(size);
+}
+
+}  // namespace
+
+HICON LoadIconImage(UINT nIDResource, int cx, int cy, UINT fuLoad) {
+    (void)fuLoad;
+    QImage image = LoadIconResource(nIDResource, cx, cy);
+    return image.isNull() ? nullptr : Register(std::move(image));
+}
+
+HICON CreateIconFromQt(const QImage& image) {
+    return image.isNull() ? nullptr : Register(image);
+}
+
+BOOL DestroyIcon(HICON hIcon) {
+    return Icons().erase(hIcon) != 0 ? TRUE : FALSE;
+}
+
+CSize GetIconSize(HICON hIcon) {
+    IconData* icon = LookUp(hIcon);
+    return icon != nullptr ? CSize(icon->image.width(), icon->image.height()) : CSize();
+}
+
+const QImage& IconToQtImage(HICON hIcon) {
+    static const auto* none = new QImage;
+    IconData* icon = LookUp(hIcon);
+    return icon != nullptr ? icon->image : *none;
+}
+
+QIcon IconToQIcon(HICON hIcon) {
+    IconData* icon = LookUp(hIcon);
+    return icon != nullptr ? QIcon(QPixmap::fromImage(icon->image)) : QIcon();
+}
