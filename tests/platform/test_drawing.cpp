@@ -13,8 +13,11 @@
 #include "Brush.h"
 #include "DC.h"
 #include "Font.h"
+#include "GuiFixture.h"
 #include "Icon.h"
+#include "PaintDC.h"
 #include "SysColors.h"
+#include "WindowDC.h"
 
 namespace {
 
@@ -558,6 +561,65 @@ TEST_F(Drawing, CompatibleDcOfAHandleThatIsNoContextFails) {
     EXPECT_FALSE(memory.CreateCompatibleDC(&stale));
     EXPECT_EQ(memory.GetSafeHdc(), nullptr);
     stale.m_hDC = nullptr;
+}
+
+// A window that paints its update area red and copies a blue square in from a memory DC,
+// the way the controls paint flicker-free.
+class CPaintedWnd : public CWnd {
+public:
+    CRect painted;
+    int paints = 0;
+
+protected:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        ++paints;
+        painted = dc.m_ps.rcPaint;
+        dc.FillSolidRect(&dc.m_ps.rcPaint, kRed);
+        CDC memory;
+        CBitmap bitmap;
+        ASSERT_TRUE(memory.CreateCompatibleDC(&dc));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 10, 10));
+        CBitmap* old = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, 10, 10, kBlue);
+        dc.BitBlt(20, 20, 10, 10, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(old);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+class PaintDcTest : public GuiFixture {};
+
+TEST_F(PaintDcTest, PaintsTheWindowWhileItDispatchesPaint) {
+    CPaintedWnd wnd;
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 50), nullptr, 0));
+    const QImage image = wnd.GetQWidget()->grab().toImage();
+    ASSERT_GT(wnd.paints, 0);
+    EXPECT_EQ(wnd.painted, CRect(0, 0, 60, 50));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(59, 49), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(29, 29), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(255, 0, 0));
+}
+
+TEST_F(PaintDcTest, OutsidePaintingNothingIsDrawnButTextIsMeasured) {
+    CPaintedWnd wnd;
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 50), nullptr, 0));
+    CPaintDC dc(&wnd);
+    EXPECT_TRUE(CRect(dc.m_ps.rcPaint).IsRectEmpty());
+    dc.FillSolidRect(0, 0, 10, 10, kBlue);  // nowhere to draw: no effect, no crash
+    EXPECT_GT(dc.GetTextExtent("x").cx, 0);
+
+    CWindowDC screen(nullptr);
+    RECT box;
+    EXPECT_EQ(screen.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_GT(box.right, 0);
+    CWindowDC window(&wnd);
+    window.GetClipBox(&box);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 60, 50));
 }
 
 }  // namespace
