@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "SystemFonts.h"
 #include "WindowManager.h"
 
 namespace {
@@ -36,7 +37,17 @@ SystemMetricsOverrides* SetSystemMetricsOverrides(SystemMetricsOverrides* overri
 }
 
 BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT) {
-    if (uiAction != SPI_GETWORKAREA || pvParam == nullptr) {
+    if (pvParam == nullptr) {
+        return FALSE;
+    }
+    if (uiAction == SPI_GETNONCLIENTMETRICS) {
+        auto* metrics = static_cast<NONCLIENTMETRICS*>(pvParam);
+        const UINT size = metrics->cbSize;
+        *metrics = GetNonClientMetrics();
+        metrics->cbSize = size;
+        return TRUE;
+    }
+    if (uiAction != SPI_GETWORKAREA) {
         return FALSE;
     }
     auto* rect = static_cast<RECT*>(pvParam);

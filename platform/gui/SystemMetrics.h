@@ -36,7 +36,8 @@ private:
 };
 
 // SPI_GETWORKAREA: the primary screen's available geometry, into the RECT at pvParam.
-// Other actions return FALSE.
+// SPI_GETNONCLIENTMETRICS: the menu and status fonts (SystemFonts.h) into the
+// NONCLIENTMETRICS at pvParam. Other actions return FALSE.
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);
 // SM_CXSCREEN, SM_CYSCREEN, SM_CXICON, SM_CYICON, SM_CXSMICON, SM_CYSMICON; 0 for others.
 int GetSystemMetrics(int nIndex);

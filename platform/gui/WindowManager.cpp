@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Font.h"
 #include "Timers.h"
 
 namespace {
@@ -842,6 +843,17 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(
                 WidgetText(entry->frame->isWindow() ? entry->frame.data() : entry->client.data())
                     .size());
+        case WM_SETFONT: {
+            entry->font = wParam;
+            QWidget* widget = entry->client;
+            widget->setFont(FontToQt(reinterpret_cast<HFONT>(wParam)));
+            if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
+                widget->update();
+            }
+            return 0;
+        }
+        case WM_GETFONT:
+            return static_cast<LRESULT>(entry->font);
         case WM_CLOSE:
             manager.Destroy(hWnd);
             return 0;

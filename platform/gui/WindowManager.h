@@ -27,6 +27,7 @@ struct WindowEntry {
     UINT classStyle = CS_DBLCLKS;
     WNDPROC proc = nullptr;
     HCURSOR classCursor = nullptr;
+    WPARAM font = 0;  // the HFONT of the last WM_SETFONT
     bool messageOnly = false;
     bool destroying = false;
     int dispatching = 0;  // events of this window being handled now

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Font.h"
 #include "MessageBox.h"
 #include "Timers.h"
 #include "WindowManager.h"
@@ -1208,6 +1209,16 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent) {
 
 int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
     return AfxPresentMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+    const HFONT font = pFont != nullptr ? static_cast<HFONT>(*pFont) : nullptr;
+    ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+    const auto font = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+    return font != nullptr ? CFont::FromHandle(font) : nullptr;
 }
 
 // The seam to drawing and Qt.

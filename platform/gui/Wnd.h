@@ -169,6 +169,11 @@ public:
 
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
+    // The window's font (WM_SETFONT / WM_GETFONT); the window keeps a copy of the Qt font,
+    // the handle is only remembered. Null from GetFont while none was set.
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont() const;
+
     // The layer's seam to drawing and to Qt-built windows. GetQWidget is the client area of
     // the window (what paints and gets the mouse), null without a window. GetPaintRect is the
     // area to paint, in client coordinates, while WM_PAINT is being handled; null otherwise.

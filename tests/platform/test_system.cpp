@@ -4,7 +4,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstring>
+
 #include "GuiFixture.h"
+#include "SystemFonts.h"
 
 namespace {
 
@@ -43,6 +46,20 @@ TEST_F(SystemTest, OverridesAnswerUntilTheirScopeEnds) {
     }
     ASSERT_TRUE(GetCursorPos(&p));
     EXPECT_EQ(p.x, 5);
+}
+
+TEST_F(SystemTest, NonClientMetricsCarryTheStatusFont) {
+    SystemFontSet fonts;
+    fonts.statusFont.lfHeight = -13;
+    std::strcpy(fonts.statusFont.lfFaceName, "DejaVu Sans");
+    OverrideSystemFonts(fonts);
+    NONCLIENTMETRICS ncm;
+    ncm.cbSize = 340;
+    EXPECT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0));
+    ResetSystemFontsOverride();
+    EXPECT_EQ(ncm.lfStatusFont.lfHeight, -13);
+    EXPECT_STREQ(ncm.lfStatusFont.lfFaceName, "DejaVu Sans");
+    EXPECT_EQ(ncm.cbSize, 340U);
 }
 
 TEST_F(SystemTest, EscapeIsDownBetweenItsPressAndRelease) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Font.h"
 #include "GuiFixture.h"
 
 namespace {
@@ -401,6 +402,20 @@ TEST_F(SubclassTest, TextIsUtf8AndReachesTheNativeControl) {
     EXPECT_STREQ(small, "Gr\xC3");
     dialog.SetWindowText("Tavolix");
     EXPECT_EQ(dialog.GetQWidget()->windowTitle(), QStringLiteral("Tavolix"));
+}
+
+TEST_F(SubclassTest, FontGoesToTheWidgetAndComesBackAsTheSameHandle) {
+    CWnd* item = dialog.GetDlgItem(1007);
+    EXPECT_EQ(item->GetFont(), nullptr);
+    LOGFONT lf;
+    lf.lfHeight = -21;
+    lf.lfWeight = 700;
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    item->SetFont(&font);
+    EXPECT_EQ(button->font(), font.GetQFont());
+    ASSERT_NE(item->GetFont(), nullptr);
+    EXPECT_EQ(static_cast<HFONT>(*item->GetFont()), static_cast<HFONT>(font));
 }
 
 TEST_F(SubclassTest, ParentPreTranslateMessageSeesKeysOfItsChildren) {
