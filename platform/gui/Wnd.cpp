@@ -161,6 +161,22 @@ void SetTopMost(WindowEntry& entry, bool topMost) {
     }
 }
 
+// The style bits Qt may have changed behind the layer's back (a dialog builder showing or
+// disabling a widget directly) are read from the widget.
+WindowEntry* FindSynced(HWND hwnd) {
+    WindowEntry* entry = Manager().Find(hwnd);
+    if (entry == nullptr || entry->frame == nullptr) {
+        return entry;
+    }
+    QWidget* frame = entry->frame;
+    if (!frame->isWindow()) {
+        entry->style = frame->isHidden() ? entry->style & ~WS_VISIBLE : entry->style | WS_VISIBLE;
+    }
+    entry->style = frame->testAttribute(Qt::WA_ForceDisabled) ? entry->style | WS_DISABLED
+                                                              : entry->style & ~WS_DISABLED;
+    return entry;
+}
+
 }  // namespace
 
 const CWnd CWnd::wndTop;
@@ -726,7 +742,7 @@ CWnd* CWnd::GetParent() const {
 }
 
 CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
-    WindowEntry* entry = Manager().Find(m_hWnd);
+    WindowEntry* entry = FindSynced(m_hWnd);
     if (entry == nullptr) {
         return nullptr;
     }
@@ -804,7 +820,7 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 // Visibility, position and size.
 
 BOOL CWnd::ShowWindow(int nCmdShow) {
-    WindowEntry* entry = Manager().Find(m_hWnd);
+    WindowEntry* entry = FindSynced(m_hWnd);
     if (entry == nullptr) {
         return FALSE;
     }
@@ -843,7 +859,7 @@ BOOL CWnd::IsIconic() const {
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-    WindowEntry* entry = Manager().Find(m_hWnd);
+    WindowEntry* entry = FindSynced(m_hWnd);
     if (entry == nullptr) {
         return FALSE;
     }
@@ -1036,7 +1052,7 @@ int CWnd::GetWindowTextLength() const {
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
-    WindowEntry* entry = Manager().Find(m_hWnd);
+    WindowEntry* entry = FindSynced(m_hWnd);
     if (entry == nullptr) {
         return FALSE;
     }
@@ -1054,8 +1070,9 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
 }
 
 BOOL CWnd::IsWindowEnabled() const {
+    // The window's own state, as on Win32; a disabled parent does not change it.
     WindowEntry* entry = Manager().Find(m_hWnd);
-    return entry != nullptr && entry->frame->isEnabled() ? TRUE : FALSE;
+    return entry != nullptr && !entry->frame->testAttribute(Qt::WA_ForceDisabled) ? TRUE : FALSE;
 }
 
 CWnd* CWnd::SetFocus() {
@@ -1093,7 +1110,7 @@ CWnd* CWnd::SetActiveWindow() {
 }
 
 DWORD CWnd::GetStyle() const {
-    WindowEntry* entry = Manager().Find(m_hWnd);
+    WindowEntry* entry = FindSynced(m_hWnd);
     return entry != nullptr ? entry->style : 0;
 }
 
@@ -1103,7 +1120,7 @@ DWORD CWnd::GetExStyle() const {
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
-    WindowEntry* entry = Manager().Find(m_hWnd);
+    WindowEntry* entry = FindSynced(m_hWnd);
     if (entry == nullptr) {
         return FALSE;
     }

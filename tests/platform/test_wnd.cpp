@@ -418,6 +418,21 @@ TEST_F(SubclassTest, FontGoesToTheWidgetAndComesBackAsTheSameHandle) {
     EXPECT_EQ(static_cast<HFONT>(*item->GetFont()), static_cast<HFONT>(font));
 }
 
+TEST_F(SubclassTest, StyleFollowsWhatQtWasToldDirectly) {
+    CWnd* item = dialog.GetDlgItem(1007);
+    EXPECT_TRUE(item->GetStyle() & WS_VISIBLE);
+    button->hide();
+    button->setEnabled(false);
+    EXPECT_FALSE(item->GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(item->GetStyle() & WS_DISABLED);
+    EXPECT_FALSE(item->IsWindowEnabled());
+    EXPECT_TRUE(item->EnableWindow(TRUE));  // it was disabled
+    EXPECT_TRUE(item->IsWindowEnabled());
+    dialog.EnableWindow(FALSE);
+    EXPECT_TRUE(item->IsWindowEnabled());  // its own state, not its parent's
+    EXPECT_FALSE(button->isEnabled());
+}
+
 TEST_F(SubclassTest, ParentPreTranslateMessageSeesKeysOfItsChildren) {
     struct CPage : CWnd {
         std::vector<WPARAM> swallowed;
