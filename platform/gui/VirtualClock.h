@@ -17,7 +17,7 @@ public:
     // Moves time forward by `ms`, delivering every tick that falls due on the way in time
     // order, including ticks of timers armed while ticks are delivered; ticks due at the same
     // time go in the order their timers were armed. Posted messages are dispatched before
-    // each tick, as the loop would.
+    // each tick, as the loop would. Called from inside a tick handler it does nothing.
     void Advance(std::uint64_t ms);
     std::uint64_t Now() const { return m_now; }
 

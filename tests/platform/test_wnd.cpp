@@ -137,8 +137,7 @@ TEST_F(WndTest, DestroyInsideOwnHandlerKeepsTheWidgetUntilTheEventIsDone) {
     ASSERT_TRUE(
         wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 20, 20), nullptr, 0));
     QPointer<QWidget> widget = wnd.GetQWidget();
-    auto press = MouseEvent(QEvent::MouseButtonPress, widget, {5, 5}, Qt::LeftButton);
-    QApplication::sendEvent(widget, &press);
+    SendMouse(wnd, QEvent::MouseButtonPress, CPoint(5, 5), Qt::LeftButton);
     EXPECT_EQ(wnd.GetSafeHwnd(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(widget, nullptr);

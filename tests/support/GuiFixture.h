@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,28 @@ class GuiFixture : public ::testing::Test {
 protected:
     // Dispatches the messages posted so far, as one pass of the message loop would.
     static void PumpMessages() { AfxPumpPostedMessages(); }
+
+    // A mouse event at `point` (client coordinates of `wnd`), as the desktop would deliver it;
+    // with the capture held elsewhere, the layer routes it there.
+    static void SendMouse(CWnd& wnd, QEvent::Type type, CPoint point,
+                          Qt::MouseButton button = Qt::NoButton) {
+        QWidget* widget = wnd.GetQWidget();
+        ASSERT_NE(widget, nullptr);
+        const QPointF local(point.x, point.y);
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+        QMouseEvent event(type, local, local, widget->mapToGlobal(local), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // A key press and release on `widget` (the focus widget in the program).
+    static void SendKey(QWidget* widget, Qt::Key key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
 
     CVirtualClock clock;
     CTimerClockScope clockScope{clock};
