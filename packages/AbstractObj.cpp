@@ -2,6 +2,7 @@
 #include "AbstractObj.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ArchiveFormat.h"
 #include "ObjArchive.h"
@@ -28,7 +29,17 @@ bool IsEmptyMarker(const std::string& text) {
 }  // namespace
 
 std::string AbstractObj::ReadField(CArchive& ar) {
-    std::string text = ar.ReadString();
+    std::size_t unlimited = SIZE_MAX;
+    return ReadField(ar, unlimited);
+}
+
+std::string AbstractObj::ReadField(CArchive& ar, std::size_t& budget) {
+    if (ar.IsSkipping()) {
+        ar.SkipString();
+        return {};
+    }
+    std::string text = ar.ReadString(budget);
+    budget -= text.size();
     if (IsEmptyMarker(text)) {
         text.clear();
     }

@@ -1,6 +1,7 @@
 // The base of a package's records: a caption, run-time class information and serialization.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "RuntimeClass.h"
@@ -27,7 +28,10 @@ protected:
     AbstractObj(const AbstractObj&) = default;
     AbstractObj& operator=(const AbstractObj&) = default;
 
-    // A record field with the "_EMPTY_" rule: the stream never carries an empty text.
+    // A record field with the "_EMPTY_" rule: the stream never carries an empty text. While
+    // the archive skips, the field is consumed and empty.
     static std::string ReadField(CArchive& ar);
+    // The same, drawing the text from `budget` (bytes left for the record's texts).
+    static std::string ReadField(CArchive& ar, std::size_t& budget);
     static void WriteField(CArchive& ar, const std::string& text);
 };

@@ -28,6 +28,8 @@ const char* ArchiveErrorName(ArchiveError error) {
             return "object reference";
         case ArchiveError::WrongClass:
             return "object of an unexpected class";
+        case ArchiveError::RecordTooLarge:
+            return "record too large";
         case ArchiveError::SinkError:
             return "the stream cannot be written";
         case ArchiveError::StringTooLong:

@@ -13,6 +13,7 @@ enum class ArchiveError {
     BadClassIndex,    // a class index that names no class description read before
     BackReference,    // a reference to an object read before; packages contain none
     WrongClass,       // an object of another class than the caller expected
+    RecordTooLarge,   // a record with more text or lines than a reader holds in memory
     SinkError,        // storing: the byte sink failed
     StringTooLong,    // storing: a string longer than the 32-bit prefix can say
     WrongDirection,   // a read on a storing archive or a write on a loading one

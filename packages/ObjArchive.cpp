@@ -103,19 +103,37 @@ void CArchive::ReadBytes(std::byte* out, std::size_t size) {
     }
 }
 
-void CArchive::ReadText(std::string& out, std::uint64_t size) {
+void CArchive::ReadText(std::string& out, std::uint64_t size, std::size_t maxBytes) {
     RequireLoading();
     while (size > 0) {
         Fill();
         const std::size_t take =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, m_end - m_pos));
+        if (take > maxBytes - std::min(maxBytes, out.size())) {
+            throw CArchiveException(ArchiveError::RecordTooLarge);
+        }
         out.append(reinterpret_cast<const char*>(m_buffer.data() + m_pos), take);
         m_pos += take;
         size -= take;
     }
 }
 
+void CArchive::SkipBytes(std::uint64_t size) {
+    RequireLoading();
+    while (size > 0) {
+        Fill();
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, m_end - m_pos));
+        m_pos += take;
+        size -= take;
+    }
+}
+
+// The fixed-width reads take the buffered bytes directly when they are all there.
 std::uint8_t CArchive::ReadByte() {
+    if (m_pos < m_end) {
+        return static_cast<std::uint8_t>(m_buffer[m_pos++]);
+    }
     std::byte b[1];
     ReadBytes(b, 1);
     return static_cast<std::uint8_t>(b[0]);
@@ -123,14 +141,24 @@ std::uint8_t CArchive::ReadByte() {
 
 std::uint16_t CArchive::ReadWord() {
     std::byte b[2];
-    ReadBytes(b, 2);
+    if (m_end - m_pos >= sizeof b) {
+        std::memcpy(b, m_buffer.data() + m_pos, sizeof b);
+        m_pos += sizeof b;
+    } else {
+        ReadBytes(b, sizeof b);
+    }
     return static_cast<std::uint16_t>(static_cast<unsigned>(b[0]) |
                                       (static_cast<unsigned>(b[1]) << 8));
 }
 
 std::uint32_t CArchive::ReadDWord() {
     std::byte b[4];
-    ReadBytes(b, 4);
+    if (m_end - m_pos >= sizeof b) {
+        std::memcpy(b, m_buffer.data() + m_pos, sizeof b);
+        m_pos += sizeof b;
+    } else {
+        ReadBytes(b, sizeof b);
+    }
     return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
@@ -160,10 +188,13 @@ std::uint32_t CArchive::ReadStringLength(bool& utf16) {
     }
 }
 
-std::string CArchive::ReadUtf16(std::uint64_t units) {
+std::string CArchive::ReadUtf16(std::uint64_t units, std::size_t maxBytes) {
     std::string out;
     std::uint16_t high = 0;  // a high surrogate waiting for its partner
     for (std::uint64_t i = 0; i < units; ++i) {
+        if (out.size() > maxBytes) {
+            throw CArchiveException(ArchiveError::RecordTooLarge);
+        }
         const std::uint16_t unit = ReadWord();
         if (high != 0) {
             if (IsLowSurrogate(unit)) {
@@ -186,18 +217,27 @@ std::string CArchive::ReadUtf16(std::uint64_t units) {
     if (high != 0) {
         AppendUtf8(out, kReplacementCharacter);
     }
+    if (out.size() > maxBytes) {
+        throw CArchiveException(ArchiveError::RecordTooLarge);
+    }
     return out;
 }
 
-std::string CArchive::ReadString() {
+std::string CArchive::ReadString(std::size_t maxBytes) {
     bool utf16 = false;
     const std::uint32_t length = ReadStringLength(utf16);
     if (utf16) {
-        return ReadUtf16(length);
+        return ReadUtf16(length, maxBytes);
     }
     std::string text;
-    ReadText(text, length);
+    ReadText(text, length, maxBytes);
     return text;
+}
+
+void CArchive::SkipString() {
+    bool utf16 = false;
+    const std::uint32_t length = ReadStringLength(utf16);
+    SkipBytes(utf16 ? 2 * static_cast<std::uint64_t>(length) : length);
 }
 
 const CRuntimeClass* CArchive::ReadNewClass() {
@@ -216,7 +256,7 @@ const CRuntimeClass* CArchive::ReadNewClass() {
     return runtimeClass;
 }
 
-std::unique_ptr<AbstractObj> CArchive::ReadObject(const CRuntimeClass* expected) {
+const CRuntimeClass* CArchive::ReadObjectClass() {
     RequireLoading();
     const std::uint16_t wordTag = ReadWord();
     std::uint32_t tag = 0;
@@ -235,15 +275,25 @@ std::unique_ptr<AbstractObj> CArchive::ReadObject(const CRuntimeClass* expected)
         throw CArchiveException(ArchiveError::BackReference);
     }
 
-    const CRuntimeClass* runtimeClass = nullptr;
     if (wordTag == kNewClassTag) {
-        runtimeClass = ReadNewClass();
-    } else {
-        const auto known = m_loadClasses.find(tag & kClassIndexMask);
+        return ReadNewClass();
+    }
+    const std::uint32_t index = tag & kClassIndexMask;
+    if (m_lastClass == nullptr || index != m_lastClassIndex) {
+        const auto known = m_loadClasses.find(index);
         if (known == m_loadClasses.end()) {
             throw CArchiveException(ArchiveError::BadClassIndex);
         }
-        runtimeClass = known->second;
+        m_lastClassIndex = index;
+        m_lastClass = known->second;
+    }
+    return m_lastClass;
+}
+
+std::unique_ptr<AbstractObj> CArchive::ReadObject(const CRuntimeClass* expected) {
+    const CRuntimeClass* runtimeClass = ReadObjectClass();
+    if (runtimeClass == nullptr) {
+        return nullptr;
     }
     if (expected != nullptr && !runtimeClass->IsDerivedFrom(expected)) {
         throw CArchiveException(ArchiveError::WrongClass);
@@ -253,6 +303,33 @@ std::unique_ptr<AbstractObj> CArchive::ReadObject(const CRuntimeClass* expected)
     ++m_mapCount;              // the object's index
     object->Serialize(*this);  // a throw releases the partly read record
     return object;
+}
+
+AbstractObj& CArchive::SkipRecord(const CRuntimeClass* runtimeClass) {
+    for (const std::unique_ptr<AbstractObj>& record : m_skipRecords) {
+        if (record->GetRuntimeClass() == runtimeClass) {
+            return *record;
+        }
+    }
+    return *m_skipRecords.emplace_back(runtimeClass->m_pfnCreateObject());
+}
+
+bool CArchive::SkipObject() {
+    const CRuntimeClass* runtimeClass = ReadObjectClass();
+    if (runtimeClass == nullptr) {
+        return false;
+    }
+    AbstractObj& record = SkipRecord(runtimeClass);
+    ++m_mapCount;  // a skipped object takes its index all the same
+    m_skipping = true;
+    try {
+        record.Serialize(*this);
+    } catch (...) {
+        m_skipping = false;
+        throw;
+    }
+    m_skipping = false;
+    return true;
 }
 
 // ---- storing

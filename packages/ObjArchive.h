@@ -18,6 +18,10 @@ class AbstractObj;
 // One pass over one stream, in one direction. Every read failure throws CArchiveException;
 // a string or count that claims more than the source holds fails as EndOfStream after the
 // bytes that did arrive, never by allocating what it claims.
+//
+// Objects the caller would drop at once are skipped rather than read: SkipObject makes the
+// same checks, consumes the same bytes and fails the same way as ReadObject, but the record
+// keeps none of its texts, so a long walk costs neither time nor memory per text.
 class CArchive {
 public:
     static constexpr std::size_t kDefaultBufferSize = 4096;
@@ -32,16 +36,24 @@ public:
 
     bool IsLoading() const { return m_source != nullptr; }
     bool IsStoring() const { return m_sink != nullptr; }
+    // True while SkipObject runs a record's Serialize: fields are consumed, not kept.
+    bool IsSkipping() const { return m_skipping; }
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
     std::uint32_t ReadDWord();
     std::uint32_t ReadCount();
-    // Single-byte text unchanged; UTF-16 text becomes UTF-8.
-    std::string ReadString();
+    // Single-byte text unchanged; UTF-16 text becomes UTF-8. Once the text would grow past
+    // `maxBytes` the read fails as RecordTooLarge; a shorter stream still fails as EndOfStream.
+    std::string ReadString(std::size_t maxBytes = SIZE_MAX);
+    // Consumes a string exactly as ReadString would, keeping nothing.
+    void SkipString();
     // A new record owned by the caller, or null for the null tag. With `expected`, an object
     // of a class not derived from it is a failure (WrongClass).
     std::unique_ptr<AbstractObj> ReadObject(const CRuntimeClass* expected = nullptr);
+    // Reads an object block as ReadObject(nullptr) does and drops it. True when the block held
+    // an object, false for the null tag.
+    bool SkipObject();
 
     void WriteByte(std::uint8_t value);
     void WriteWord(std::uint16_t value);
@@ -62,11 +74,17 @@ private:
     // Makes at least one byte available in the buffer, or throws.
     void Fill();
     void ReadBytes(std::byte* out, std::size_t size);
-    // Appends `size` bytes to `out` as they arrive.
-    void ReadText(std::string& out, std::uint64_t size);
-    std::string ReadUtf16(std::uint64_t units);
+    // Appends `size` bytes to `out` as they arrive, buffer by buffer; RecordTooLarge before
+    // `out` would pass `maxBytes`.
+    void ReadText(std::string& out, std::uint64_t size, std::size_t maxBytes = SIZE_MAX);
+    void SkipBytes(std::uint64_t size);
+    std::string ReadUtf16(std::uint64_t units, std::size_t maxBytes);
     std::uint32_t ReadStringLength(bool& utf16);
+    // The tag of an object block with its class checks; null for the null tag.
+    const CRuntimeClass* ReadObjectClass();
     const CRuntimeClass* ReadNewClass();
+    // A record of `runtimeClass` kept for skipping, made on first use.
+    AbstractObj& SkipRecord(const CRuntimeClass* runtimeClass);
     void WriteBytes(const std::byte* data, std::size_t size);
 
     IByteSource* m_source = nullptr;
@@ -80,5 +98,12 @@ private:
     // referred to), so a long stream costs no memory here.
     std::uint32_t m_mapCount = 1;  // the next index to give out
     std::unordered_map<std::uint32_t, const CRuntimeClass*> m_loadClasses;
+    // Entries name the same class index again and again.
+    std::uint32_t m_lastClassIndex = 0;
+    const CRuntimeClass* m_lastClass = nullptr;
     std::unordered_map<const CRuntimeClass*, std::uint32_t> m_storeClasses;
+
+    bool m_skipping = false;
+    // One per loadable class at most, so bounded whatever the stream holds.
+    std::vector<std::unique_ptr<AbstractObj>> m_skipRecords;
 };

@@ -27,10 +27,22 @@ void CObjData::Serialize(CArchive& ar) {
         return;
     }
     m_nLineCount = static_cast<std::int32_t>(ar.ReadDWord());
-    m_strCaption = ReadField(ar);
-    // Grows line by line as the stream delivers them: a hostile count cannot reserve memory.
+    if (ar.IsSkipping()) {
+        ReadField(ar);
+        for (std::int32_t i = 0; i < m_nLineCount; ++i) {
+            ar.SkipString();
+        }
+        return;
+    }
+    std::size_t budget = kMaxTextBytes;
+    m_strCaption = ReadField(ar, budget);
+    // Grows line by line as the stream delivers them: a hostile count cannot reserve memory,
+    // and a count the stream really backs fails at the limit, not at the end of the stream.
     while (static_cast<std::int64_t>(m_lines.size()) < m_nLineCount) {
-        m_lines.push_back(ReadField(ar));
+        if (m_lines.size() == kMaxLines) {
+            throw CArchiveException(ArchiveError::RecordTooLarge);
+        }
+        m_lines.push_back(ReadField(ar, budget));
     }
     if (m_nLineCount < 0) {
         m_nLineCount = 0;

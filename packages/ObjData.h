@@ -1,6 +1,7 @@
 // An entry of a package: a caption and the text lines shown below it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 class CObjData : public AbstractObj {
 public:
     static const CRuntimeClass classCObjData;
+    // What one entry read into memory may hold, caption and lines together; a hostile member
+    // that inflates to gigabytes fails as RecordTooLarge instead. Far above any popup's text.
+    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxLines = 65536;
     static std::unique_ptr<AbstractObj> CreateObject();
 
     const CRuntimeClass* GetRuntimeClass() const override;

@@ -95,7 +95,9 @@ LoadOutcome CPackageLoader::LoadEntry(const std::string& path, std::int32_t posi
 
     try {
         CArchive ar(*member, CArchive::kDefaultBufferSize);
-        if (ar.ReadObject() == nullptr) {  // the header is released at once, unread
+        // The header and the entries before the position would be released at once: they
+        // are skipped, checked as strictly as a kept record but never built.
+        if (!ar.SkipObject()) {
             return fail(kMsgIoError);
         }
         const std::uint32_t count = ar.ReadCount();
@@ -105,14 +107,14 @@ LoadOutcome CPackageLoader::LoadEntry(const std::string& path, std::int32_t posi
         }
         outcome.position = p;
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::unique_ptr<AbstractObj> object = ar.ReadObject();
             if (i == static_cast<std::uint32_t>(p)) {
-                outcome.entry = std::move(object);
+                outcome.entry = ar.ReadObject();
                 // Modular, as a 32-bit position always was: past the top it turns negative
                 // and the next load starts again at 0.
                 outcome.position = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) + 1);
                 break;
             }
+            ar.SkipObject();
         }
     } catch (const CArchiveException& e) {
         // A stream that fails (wrong password found late, damaged data) is not a short one.

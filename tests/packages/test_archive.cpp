@@ -1,17 +1,33 @@
 // Tests of the object archive: the worked example, prefix and count forms, tags, failures.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 #include "ArchiveFormat.h"
 #include "StreamFixtures.h"
 
 // The largest single allocation while a test watches: a hostile length must not reserve what
-// it claims.
+// it claims. And the peak of what was held at once, counted from the start of the watch.
 namespace {
 bool g_watchAllocations = false;
 std::size_t g_largestAllocation = 0;
+std::int64_t g_live = 0;
+std::int64_t g_peakLive = 0;
+
+void StartWatching() {
+    g_largestAllocation = 0;
+    g_live = 0;
+    g_peakLive = 0;
+    g_watchAllocations = true;
+}
+void StopWatching() {
+    g_watchAllocations = false;
+}
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -19,15 +35,22 @@ void* operator new(std::size_t size) {
         g_largestAllocation = size;
     }
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        if (g_watchAllocations) {
+            g_live += static_cast<std::int64_t>(malloc_usable_size(p));
+            g_peakLive = std::max(g_peakLive, g_live);
+        }
         return p;
     }
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept {
+    if (g_watchAllocations && p != nullptr) {
+        g_live -= static_cast<std::int64_t>(malloc_usable_size(p));
+    }
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    operator delete(p);
 }
 
 namespace {
@@ -354,6 +377,178 @@ TEST(Archive, HostileLengthsFailAtTheEndWithoutReservingWhatTheyClaim) {
         g_watchAllocations = false;
         EXPECT_EQ(error, ArchiveError::EndOfStream);
         EXPECT_LT(g_largestAllocation, 64u * 1024);
+    }
+}
+
+// ---- skipping
+
+// Counts the bytes handed out; read through a one-byte buffer, that is what the reader consumed.
+class CountingSource : public IByteSource {
+public:
+    explicit CountingSource(std::string_view data) : m_source(data) {}
+    std::ptrdiff_t Read(std::byte* buffer, std::size_t size) override {
+        const std::ptrdiff_t got = m_source.Read(buffer, size);
+        consumed += static_cast<std::size_t>(got);
+        return got;
+    }
+    std::size_t consumed = 0;
+
+private:
+    CMemorySource m_source;
+};
+
+struct WalkResult {
+    std::optional<ArchiveError> error;
+    std::size_t consumed = 0;
+};
+
+// Header, count and every entry, each read in full or skipped.
+WalkResult Walk(const std::string& bytes, bool skip) {
+    CountingSource source(bytes);
+    CArchive ar(source, 1);
+    WalkResult result;
+    try {
+        const auto next = [&] { return skip ? ar.SkipObject() : ar.ReadObject() != nullptr; };
+        if (next()) {
+            const std::uint32_t count = ar.ReadCount();
+            for (std::uint32_t i = 0; i < count; ++i) {
+                next();
+            }
+        }
+    } catch (const CArchiveException& e) {
+        result.error = e.Error();
+    }
+    result.consumed = source.consumed;
+    return result;
+}
+
+TEST(Archive, SkippingFailsExactlyAsReading) {
+    std::vector<FailureCase> cases = FailureCases();
+    cases.push_back({"the worked example", kWorkedExample, ArchiveError::EndOfStream});
+    cases.push_back({"utf-16 line cut off in its last unit",
+                     kHeaderBlock + Hex("01 00") + kObjDataClass + Hex("01 00 00 00 01 63") +
+                         Hex("FF FE FF 02 41 00 42"),
+                     ArchiveError::EndOfStream});
+    cases.push_back({"class description after a skipped entry",
+                     kWorkedExample.substr(0, 38) + Hex("02 00") + kWorkedExample.substr(40, 30) +
+                         Hex("FF FF 00 00 08 00") + "CObjDatA",
+                     ArchiveError::UnknownClass});
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WalkResult read = Walk(c.bytes, false);
+        const WalkResult skipped = Walk(c.bytes, true);
+        EXPECT_EQ(skipped.error, read.error);
+        EXPECT_EQ(skipped.consumed, read.consumed);
+    }
+}
+
+TEST(Archive, SkippedObjectsBuildTheIndexTable) {
+    // Entry 0 is skipped; it introduces class 3, which entry 1 names, and takes index 4.
+    CMemorySource source(kWorkedExample);
+    CArchive ar(source);
+    EXPECT_TRUE(ar.SkipObject());
+    EXPECT_EQ(ar.ReadCount(), 2u);
+    EXPECT_TRUE(ar.SkipObject());
+    EXPECT_FALSE(ar.IsSkipping());
+    const std::unique_ptr<AbstractObj> second = ar.ReadObject();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsKindOf(&CObjData::classCObjData));
+    EXPECT_EQ(second->m_strCaption, "");
+
+    std::string toSkipped = kWorkedExample;
+    toSkipped[70] = 0x04;  // 0x8004: the skipped entry's own index, no class
+    CMemorySource bad(toSkipped);
+    CArchive badAr(bad);
+    badAr.SkipObject();
+    badAr.ReadCount();
+    badAr.SkipObject();
+    try {
+        badAr.ReadObject();
+        FAIL() << "an object index was taken for a class";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.Error(), ArchiveError::BadClassIndex);
+    }
+
+    const std::string nullBytes = Hex("00 00");
+    CMemorySource nullTag(nullBytes);
+    CArchive nullAr(nullTag);
+    EXPECT_FALSE(nullAr.SkipObject());
+}
+
+// ---- what one kept entry may hold
+
+// An entry block: the class description, the line count `count`, a caption of
+// `captionBytes` and then `lines`, each string as the writer puts it.
+std::string EntryBlock(std::uint32_t count, std::size_t captionBytes,
+                       const std::vector<std::string>& lines) {
+    return kObjDataClass + Written([&](CArchive& ar) {
+               ar.WriteDWord(count);
+               ar.WriteString(std::string(captionBytes, 'c'));
+               for (const std::string& line : lines) {
+                   ar.WriteString(line);
+               }
+           });
+}
+
+TEST(Archive, KeptEntryIsBoundedAndASkippedOneHoldsNothing) {
+    constexpr std::size_t kMax = CObjData::kMaxTextBytes;
+    constexpr std::uint32_t kLines = CObjData::kMaxLines;
+    const std::string half(kMax / 2, 'l');
+    const std::vector<std::string> emptyLines(kLines, std::string());
+    std::vector<std::string> oneLineMore = emptyLines;
+    oneLineMore.emplace_back();
+    // A UTF-16 caption of kMax / 2 + 1 units that each become two bytes.
+    std::string wide = kObjDataClass + Hex("00 00 00 00 FF FE FF FF FF FF") +
+                       Written([](CArchive& ar) { ar.WriteDWord(kMax / 2 + 1); });
+    for (std::size_t i = 0; i < kMax / 2 + 1; ++i) {
+        wide += Hex("E9 00");
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool fits;
+        bool complete = true;  // the stream holds every line it announces
+    } cases[] = {
+        {"caption at the limit", EntryBlock(0, kMax, {}), true},
+        {"caption one byte past", EntryBlock(0, kMax + 1, {}), false},
+        {"caption and lines at the limit", EntryBlock(2, 0, {half, half}), true},
+        {"caption and lines one byte past", EntryBlock(2, 1, {half, half}), false},
+        {"utf-16 caption past the limit", wide, false},
+        {"lines at the limit", EntryBlock(kLines, 1, emptyLines), true},
+        {"one line more", EntryBlock(kLines + 1, 1, oneLineMore), false},
+        {"a count of 2 Gi that the stream backs past the limit",
+         EntryBlock(0x7FFFFFFF, 1, oneLineMore), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CMemorySource source(c.bytes);
+            CArchive ar(source);
+            StartWatching();
+            try {
+                const std::unique_ptr<AbstractObj> entry = ar.ReadObject();
+                EXPECT_TRUE(c.fits) << "read although too large";
+            } catch (const CArchiveException& e) {
+                EXPECT_FALSE(c.fits) << e.what();
+                EXPECT_EQ(e.Error(), ArchiveError::RecordTooLarge);
+            }
+            StopWatching();
+            EXPECT_LT(g_peakLive, static_cast<std::int64_t>(5 * kMax));
+        }
+        {
+            CMemorySource source(c.bytes);
+            CArchive ar(source);
+            StartWatching();
+            try {
+                EXPECT_TRUE(ar.SkipObject());
+                EXPECT_TRUE(c.complete);
+            } catch (const CArchiveException& e) {
+                EXPECT_FALSE(c.complete) << e.what();
+                EXPECT_EQ(e.Error(), ArchiveError::EndOfStream);
+            }
+            StopWatching();
+            EXPECT_LT(g_peakLive, 16 * 1024);
+        }
     }
 }
 

@@ -187,6 +187,41 @@ TEST_F(Loader, MalformedStreamsAreIoErrors) {
     }
 }
 
+// Members that inflate far beyond what one entry may hold. The kept entry fails at its limit
+// (the position rule as for any read failure); a skipped one is walked over without being kept.
+TEST_F(Loader, OversizedEntriesAreIoErrorsWhereKeptAndPassWhereSkipped) {
+    const std::string header = kWorkedExample.substr(0, 38);
+    const std::string objDataClass = Hex("FF FF 00 00 08 00") + "CObjData";
+    const std::string zeros(4 << 20, '\0');
+    const CObjData second = MakeEntry("E1", {"x"});
+    const struct {
+        const char* name;
+        std::string stream;
+        bool secondLoads;  // the entry after the oversized one is there to be kept
+    } packages[] = {
+        {"caption of 4 MiB", MakeStream(MakeHeader(), {MakeEntry(zeros, {}), second}), true},
+        {"70000 lines",
+         MakeStream(MakeHeader(), {MakeEntry("", std::vector<std::string>(70000, "")), second}),
+         true},
+        // 2 Gi lines announced, then nothing but zero bytes: every one an empty line.
+        {"zero bytes", header + Hex("02 00") + objDataClass + Hex("FF FF FF 7F 00") + zeros, false},
+    };
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.name);
+        const fs::path path = folder / "oversized.tvx";
+        WritePackage(path, package.stream);
+        ExpectFailure(Load(path, 0), kMsgIoError, 0);
+        ExpectFailure(Load(path, 9), kMsgIoError, 0);  // normalised before the read fails
+        if (package.secondLoads) {
+            const LoadOutcome outcome = Load(path, 1);
+            EXPECT_EQ(CaptionOf(outcome), "E1");
+            EXPECT_EQ(outcome.position, 2);
+        } else {
+            ExpectFailure(Load(path, 1), kMsgIoError, 1);
+        }
+    }
+}
+
 TEST_F(Loader, KeepsWhatTheEntryPlaceHolds) {
     // A header record and a null reference where entries belong: the load succeeds, but only
     // a real entry is offered as one.
