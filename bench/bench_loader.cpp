@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryStream.h"
 #include "ObjArchive.h"
 #include "ObjData.h"
 #include "PackageLoader.h"
@@ -29,15 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class StringSink : public IByteSink {
-public:
-    bool Write(const std::byte* data, std::size_t size) override {
-        bytes.append(reinterpret_cast<const char*>(data), size);
-        return true;
-    }
-    std::string bytes;
-};
-
 class SilentMessages : public IMessageSink {
 public:
     void ShowMessage(const std::string& text) override {
@@ -47,7 +39,7 @@ public:
 };
 
 std::string MakePackage(const std::filesystem::path& folder, std::size_t count) {
-    StringSink sink;
+    CStringSink sink;
     CArchive archive(sink);
     CVersion header;
     header.m_strCaption = "1.0";
@@ -65,7 +57,7 @@ std::string MakePackage(const std::filesystem::path& folder, std::size_t count) 
     archive.Flush();
     const std::string path = (folder / ("bench-" + std::to_string(count) + ".tvx")).string();
     std::string error;
-    if (!WriteSingleMemberZip(path, "data.bin", sink.bytes, kDefaultPackagePassword,
+    if (!WriteSingleMemberZip(path, "data.bin", sink.Data(), kDefaultPackagePassword,
                               ZipEncryption::ZipCrypto, &error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
         std::exit(1);

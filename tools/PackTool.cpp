@@ -5,6 +5,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "MemoryStream.h"
 #include "ObjArchive.h"
 #include "ObjData.h"
 #include "PackageContent.h"
@@ -42,15 +43,6 @@ constexpr const char* kMemberName = "data.bin";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-class StringSink : public IByteSink {
-public:
-    bool Write(const std::byte* data, std::size_t size) override {
-        bytes.append(reinterpret_cast<const char*>(data), size);
-        return true;
-    }
-    std::string bytes;
 };
 
 // Parsed command line: positional arguments and the few options the commands know.
@@ -92,7 +84,7 @@ std::string PackagePassword() {
 }
 
 std::string BuildStream(const PackageContent& content) {
-    StringSink sink;
+    CStringSink sink;
     CArchive archive(sink);
     CVersion header;
     header.m_strCaption = content.header.caption;
@@ -109,7 +101,7 @@ std::string BuildStream(const PackageContent& content) {
         archive.WriteObject(&entry);
     }
     archive.Flush();
-    return std::move(sink.bytes);
+    return sink.Data();
 }
 
 // Opens the package's data.bin for reading; throws with a message a user can act on.
