@@ -1,13 +1,18 @@
 // The notification area: icons added, changed and removed, activations as callback messages.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QWidget>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "FakeTrayHost.h"
+#include "Foreground.h"
 #include "GuiFixture.h"
 #include "Icon.h"
+#include "OpenUrl.h"
+#include "Shell.h"
 #include "TrayHost.h"
 
 namespace {
@@ -37,6 +42,15 @@ protected:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// Lets the loop run until `widget`'s window is the active one, or five seconds have passed.
+bool WaitUntilActive(QWidget* widget) {
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != widget->window() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return QApplication::activeWindow() == widget->window();
+}
 
 class TrayTest : public GuiFixture {
 protected:
@@ -214,6 +228,63 @@ TEST_F(TrayTest, TaskbarCreatedReachesTopLevelWindowsOnly) {
     AfxBroadcastTaskbarCreated();
     EXPECT_EQ(target.received, (std::vector<Received>{{taskbarCreated, 0, 0}}));
     EXPECT_TRUE(child.received.empty());
+}
+
+// Links come from outside input: only web and mail addresses may start the desktop's handler.
+TEST(OpenUrlTest, OnlyWebAndMailAddressesAreOpened) {
+    struct CRecorder : IUrlOpener {
+        bool Open(const std::string& target) override {
+            opened.push_back(target);
+            return true;
+        }
+        std::vector<std::string> opened;
+    } recorder;
+    CUrlOpenerScope scope(recorder);
+    const struct {
+        const char* url;
+        BOOL opens;
+    } cases[] = {
+        {"https://example.org/tavolix", TRUE},
+        {"http://example.org", TRUE},
+        {"HTTPS://EXAMPLE.ORG/", TRUE},
+        {"mailto:someone@example.org?subject=Tavolix", TRUE},
+        {"file:///etc/passwd", FALSE},
+        {"/usr/bin/xterm", FALSE},
+        {"example.org", FALSE},
+        {"javascript:alert(1)", FALSE},
+        {"ftp://example.org/", FALSE},
+        {"http:///nohost", FALSE},
+        {"mailto:", FALSE},
+        {"https://exa mple.org/", FALSE},
+        {"", FALSE},
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(OpenUrl(c.url), c.opens);
+        if (c.opens) {
+            expected.push_back(c.url);
+        }
+    }
+    EXPECT_FALSE(OpenUrl(nullptr));
+    EXPECT_EQ(recorder.opened, expected);
+}
+
+TEST_F(TrayTest, ForegroundByHandleRaisesShownWindowsOnly) {
+    EXPECT_FALSE(SetForegroundWindow(nullptr));
+    EXPECT_EQ(SetActiveWindow(nullptr), nullptr);
+    CTrayTarget shown;
+    ASSERT_TRUE(shown.CreateEx(0, nullptr, "shown", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60),
+                               nullptr, 0));
+    CTrayTarget other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, CRect(90, 0, 170, 60),
+                               nullptr, 0));
+    EXPECT_TRUE(SetForegroundWindow(other.GetSafeHwnd()));
+    ASSERT_TRUE(WaitUntilActive(other.GetQWidget()));
+    EXPECT_EQ(SetActiveWindow(shown.GetSafeHwnd()), other.GetSafeHwnd());
+    EXPECT_TRUE(WaitUntilActive(shown.GetQWidget()));
+    SetActiveWindow(target.GetSafeHwnd());  // hidden: stays hidden
+    EXPECT_FALSE(target.IsWindowVisible());
 }
 
 }  // namespace
