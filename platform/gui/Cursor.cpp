@@ -23,7 +23,7 @@ struct HCURSOR__ {
 
 namespace {
 
-// Hot spots of the cursor artwork in res/cursor, by resource id.
+// Hot spots of the cursor artwork in res/art/cursor, by resource id.
 const std::map<UINT, QPoint> kHotSpots = {
     {131, QPoint(6, 1)},  // the hand: the tip of the index finger
 };

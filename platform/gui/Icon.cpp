@@ -34,6 +34,19 @@ HICON Register(QImage image) {
 }
 
 QImage LoadIconResource(UINT id, int cx, int cy) {
+    // A size drawn for its pixel grid beats a scaled one: "<id>-16.png", "<id>-226x174.png".
+    if (cx > 0 && cy > 0) {
+        for (const QString& exact : {QStringLiteral(":/tavolix/icon/%1-%2.png").arg(id).arg(cx),
+                                     QStringLiteral(":/tavolix/icon/%1-%2x%3.png")
+                                         .arg(id)
+                                         .arg(cx)
+                                         .arg(cy)}) {
+            QImage image(exact);
+            if (image.size() == QSize(cx, cy)) {
+                return image;
+            }
+        }
+    }
     const QString png = QStringLiteral(":/tavolix/icon/%1.png").arg(id);
     QImage image(png);
     if (!image.isNull()) {
