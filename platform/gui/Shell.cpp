@@ -11,13 +11,7 @@ namespace {
 class CDesktopOpener : public IUrlOpener {
 public:
     bool Open(const std::string& target) override {
-        const QString text = QString::fromUtf8(target.c_str());
-        QUrl url(text, QUrl::StrictMode);
-        // A bare path (no scheme, or a drive-like one-letter scheme) is a local file.
-        if (!url.isValid() || url.scheme().size() <= 1) {
-            url = QUrl::fromLocalFile(text);
-        }
-        return QDesktopServices::openUrl(url);
+        return QDesktopServices::openUrl(QUrl(QString::fromUtf8(target.c_str()), QUrl::StrictMode));
     }
 };
 
@@ -40,8 +34,25 @@ IUrlOpener* SetUrlOpener(IUrlOpener* opener) {
     return previous;
 }
 
+bool IsOpenableLink(LPCSTR lpszUrl) {
+    if (lpszUrl == nullptr) {
+        return false;
+    }
+    const QUrl url(QString::fromUtf8(lpszUrl), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        return !url.host().isEmpty();
+    }
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
+}
+
+// Links come from outside (packages, templates): only web and mail addresses are opened,
+// never a local file or program.
 HINSTANCE ShellExecute(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR, LPCSTR, int) {
-    if (lpFile == nullptr || *lpFile == '\0' ||
+    if (!IsOpenableLink(lpFile) ||
         (lpOperation != nullptr && std::strcmp(lpOperation, "open") != 0)) {
         return Result(SE_ERR_NOASSOC);
     }

@@ -35,5 +35,10 @@ private:
 
 // The verb "open" (or null) on `lpFile`; parameters, folder and show command are not used.
 // Returns a value above 32 on success, SE_ERR_NOASSOC when nothing could open it.
+// An absolute "http:"/"https:" URL with a host, or a "mailto:" URL with an address.
+bool IsOpenableLink(LPCSTR lpszUrl);
+
+// Opens a link with the desktop's handler (verb "open" only); anything IsOpenableLink refuses
+// (a file, a program, another scheme) is not started and gives SE_ERR_NOASSOC.
 HINSTANCE ShellExecute(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
                        LPCSTR lpDirectory, int nShowCmd);

@@ -34,6 +34,14 @@ TEST(ShellTest, OpenGoesToTheOpenerAndReportsSuccessAboveThirtyTwo) {
     EXPECT_EQ(code(ShellExecute(nullptr, "print", "a.txt", nullptr, nullptr, SW_SHOW)),
               SE_ERR_NOASSOC);
     EXPECT_EQ(code(ShellExecute(nullptr, "open", "", nullptr, nullptr, SW_SHOW)), SE_ERR_NOASSOC);
+    // Links are outside input: a local file, a program or another scheme is never started.
+    recorder.succeed = true;
+    for (const char* target : {"/usr/bin/xterm", "file:///etc/passwd", "javascript:alert(1)",
+                               "https:///no-host", "relative/path"}) {
+        EXPECT_EQ(code(ShellExecute(nullptr, "open", target, nullptr, nullptr, SW_SHOW)),
+                  SE_ERR_NOASSOC)
+            << target;
+    }
     EXPECT_EQ(recorder.opened,
               (std::vector<std::string>{"mailto:someone@example.org", "https://example.org/",
                                         "https://example.org/x"}));
