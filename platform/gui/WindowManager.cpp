@@ -195,7 +195,9 @@ public:
                 manager.SetKeyDown(vk, type == QEvent::KeyPress);
             }
         }
-        if (mouse && manager.Capture() != nullptr) {
+        // A repeated event is Qt handing the capture window's own event on to its parent after
+        // the native default ignored it; routing that back to the capture would never end.
+        if (mouse && !repeated && manager.Capture() != nullptr) {
             WindowEntry* capture = manager.Find(manager.Capture());
             if (capture != nullptr && capture->client != nullptr && widget != capture->client) {
                 RouteToCapture(*capture, static_cast<QMouseEvent*>(ev));
@@ -243,6 +245,7 @@ private:
         const QPointF local = client->mapFromGlobal(me->globalPosition());
         QMouseEvent mapped(me->type(), local, local, me->globalPosition(), me->button(),
                            me->buttons(), me->modifiers());
+        mapped.setTimestamp(me->timestamp());  // so that its propagation counts as repeated
         const UINT message = MouseMessage(me, capture.classStyle);
         if (message == 0) {
             return;
