@@ -1,6 +1,7 @@
 // Read access to ZIP archives (and writing of one-member packages) over libzip.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "ByteStream.h"
 
 struct zip;
+struct zip_stat;
 
 // Why an archive operation failed.
 enum class ZipError {
@@ -20,6 +22,10 @@ enum class ZipError {
     Unsupported,    // compression or encryption method libzip cannot handle
     Io,             // any other read or write error
 };
+
+// How OpenFile decodes a member: libzip's own layers, or our direct path for ZipCrypto
+// members (raw bytes decrypted with a table-driven key update and inflated in small pieces).
+enum class ZipDecoder { Libzip, DirectZipCrypto };
 
 class CZipArchive {
 public:
@@ -49,17 +55,27 @@ public:
     ZipError LastError() const { return m_lastError; }
     std::string LastErrorText() const;
 
+    // The decoder of the stream the last successful OpenFile returned.
+    ZipDecoder LastDecoder() const { return m_lastDecoder; }
+    // On by default; off sends every member through libzip, so that tests can compare.
+    void SetDirectZipCrypto(bool enabled) { m_directZipCrypto = enabled; }
+
 private:
+    // The direct stream for a ZipCrypto member, or null when libzip's path must take it.
+    std::unique_ptr<IByteSource> OpenZipCrypto(std::uint64_t index, const struct zip_stat& st);
+
     zip* m_zip = nullptr;
     std::string m_password;
     ZipError m_lastError = ZipError::None;
+    ZipDecoder m_lastDecoder = ZipDecoder::Libzip;
+    bool m_directZipCrypto = true;
 };
 
 enum class ZipEncryption { ZipCrypto, Aes256 };
 
 // Writes a new archive at `path` holding one member `name` with `data`, deflated and
-// encrypted with `password` (not encrypted when it is empty). The file appears complete or not at all (written beside it,
-// then renamed). False on failure, with a reason in `error`.
+// encrypted with `password` (not encrypted when it is empty). The file appears complete or not at
+// all (written beside it, then renamed). False on failure, with a reason in `error`.
 bool WriteSingleMemberZip(const std::string& path, std::string_view name, std::string_view data,
                           const std::string& password, ZipEncryption encryption,
                           std::string* error);

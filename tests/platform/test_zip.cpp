@@ -379,4 +379,180 @@ TEST_F(ZipTest, DamagedMembersAreStreamErrors) {
     EXPECT_TRUE(ReadMember(Path("bad.zip"), "").ok);
 }
 
+// ---- the direct ZipCrypto decoder
+
+struct Decoded {
+    bool opened = false;
+    ZipDecoder decoder = ZipDecoder::Libzip;
+    ReadResult result;
+};
+
+// Reads "data.bin" of `path` whole, `chunk` bytes a request, on the direct ZipCrypto path
+// where it applies or on libzip's alone.
+Decoded Decode(const std::string& path, const std::string& password, bool direct,
+               std::size_t chunk = 4096) {
+    Decoded d;
+    CZipArchive archive;
+    if (!archive.Open(path)) {
+        d.result.error = archive.LastErrorText();
+        return d;
+    }
+    archive.SetPassword(password);
+    archive.SetDirectZipCrypto(direct);
+    auto source = archive.OpenFile(archive.FindFile("data.bin"));
+    if (!source) {
+        d.result.error = archive.LastErrorText();
+        return d;
+    }
+    d.opened = true;
+    d.decoder = archive.LastDecoder();
+    std::vector<std::byte> buffer(chunk);
+    for (;;) {
+        const std::ptrdiff_t got = source->Read(buffer.data(), chunk);
+        if (got < 0) {
+            d.result.error = source->ErrorText();
+            return d;
+        }
+        if (got == 0)
+            break;
+        d.result.data.append(reinterpret_cast<const char*>(buffer.data()),
+                             static_cast<std::size_t>(got));
+    }
+    d.result.ok = true;
+    return d;
+}
+
+TEST_F(ZipTest, ZipCryptoMembersTakeTheDirectPathAndReadAsOnLibzips) {
+    const std::string samples[] = {"a", RandomText(4096, 10), RandomBytes(65536, 11),
+                                   RandomText(300000, 12) + RandomBytes(1000, 13)};
+    constexpr ZipDecoder kDirect = ZipDecoder::DirectZipCrypto;
+    struct Case {
+        const char* name;
+        const char* tool;  // null: our own writer
+        const char* command;
+        ZipDecoder expected;
+        ZipEncryption ours = ZipEncryption::ZipCrypto;
+    };
+    const Case cases[] = {
+        {"ours ZipCrypto", nullptr, nullptr, kDirect},
+        {"ours AES", nullptr, nullptr, ZipDecoder::Libzip, ZipEncryption::Aes256},
+        // Info-ZIP writes a data descriptor and checks the password against the time.
+        {"zip -P deflated", "zip", "zip -q -P pw tool.zip data.bin", kDirect},
+        {"zip -P stored", "zip", "zip -q -0 -P pw tool.zip data.bin", kDirect},
+        {"7z ZipCrypto", "7z", "7z a -tzip -mem=ZipCrypto -ppw tool.zip data.bin", kDirect},
+        {"7z ZipCrypto stored", "7z", "7z a -tzip -mx0 -mem=ZipCrypto -ppw tool.zip data.bin",
+         kDirect},
+        {"7z AES", "7z", "7z a -tzip -mem=AES256 -ppw tool.zip data.bin", ZipDecoder::Libzip},
+    };
+    for (const Case& c : cases) {
+        if (c.tool != nullptr && !HaveTool(c.tool))
+            continue;
+        for (const std::string& data : samples) {
+            SCOPED_TRACE(testing::Message() << c.name << " size=" << data.size());
+            fs::remove(m_dir / "tool.zip");
+            if (c.tool == nullptr) {
+                ASSERT_TRUE(WriteSingleMemberZip(Path("tool.zip"), "data.bin", data, "pw", c.ours,
+                                                 nullptr));
+            } else {
+                WriteFile(m_dir / "data.bin", data);
+                ASSERT_TRUE(RunIn(m_dir, c.command));
+            }
+            const Decoded libzip = Decode(Path("tool.zip"), "pw", false);
+            ASSERT_TRUE(libzip.result.ok) << libzip.result.error;
+            EXPECT_EQ(libzip.decoder, ZipDecoder::Libzip);
+            EXPECT_TRUE(libzip.result.data == data);
+            // Requests of one byte, of less than a step and of more than a whole member.
+            for (const std::size_t chunk :
+                 {std::size_t{1}, std::size_t{1000}, std::size_t{400000}}) {
+                if (chunk == 1 && data.size() > 65536)
+                    continue;
+                SCOPED_TRACE(chunk);
+                const Decoded direct = Decode(Path("tool.zip"), "pw", true, chunk);
+                ASSERT_TRUE(direct.result.ok) << direct.result.error;
+                EXPECT_EQ(direct.decoder, c.expected);
+                EXPECT_TRUE(direct.result.data == libzip.result.data);
+            }
+        }
+    }
+}
+
+void Patch32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::uint32_t Read32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Damage to a ZipCrypto member ends the same way on both paths: as a failed read or open with
+// the same words, never as a success.
+TEST_F(ZipTest, DamagedZipCryptoMembersFailAsOnLibzips) {
+    const std::string data = RandomText(30000, 14);
+    ASSERT_TRUE(WriteSingleMemberZip(Path("good.zip"), "data.bin", data, "pw",
+                                     ZipEncryption::ZipCrypto, nullptr));
+    const std::string good = ReadFile(m_dir / "good.zip");
+    const std::size_t central = good.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_EQ(Read32(good, central + 24), data.size());
+    const std::size_t encrypted = 30 + 8;  // the local header and the name
+
+    // Local header: CRC at 14, compressed size at 18, size at 22; central header: 16, 20, 24.
+    const auto both = [&](std::size_t local, std::size_t inCentral,
+                          std::uint32_t (*change)(std::uint32_t)) {
+        std::string bytes = good;
+        Patch32(bytes, local, change(Read32(good, local)));
+        Patch32(bytes, central + inCentral, change(Read32(good, central + inCentral)));
+        return bytes;
+    };
+    std::string flipped = good;
+    flipped[encrypted + 12 + 2000] ^= 0x55;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool direct;  // the direct path takes it (the check byte still matches)
+    } cases[] = {
+        {"a byte of the data changed", flipped, true},
+        {"crc off in its low bit", both(14, 16, [](std::uint32_t v) { return v ^ 1; }), true},
+        {"stated size longer", both(22, 24, [](std::uint32_t v) { return v + 100; }), true},
+        {"stated size shorter", both(22, 24, [](std::uint32_t v) { return v - 100; }), true},
+        {"compressed data cut short", both(18, 20, [](std::uint32_t v) { return v - 2000; }), true},
+        {"header only", both(18, 20, [](std::uint32_t) { return 12u; }), true},
+        // The check byte no longer matches: libzip judges (and refuses, unless the time
+        // matches by chance).
+        {"crc off in its high byte", both(14, 16, [](std::uint32_t v) { return v ^ 0x01000000; }),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(m_dir / "bad.zip", c.bytes);
+        const Decoded direct = Decode(Path("bad.zip"), "pw", true);
+        const Decoded libzip = Decode(Path("bad.zip"), "pw", false);
+        EXPECT_FALSE(direct.result.ok);
+        EXPECT_FALSE(direct.result.error.empty());
+        EXPECT_EQ(direct.result.error, libzip.result.error);
+        if (c.direct) {
+            EXPECT_TRUE(direct.opened);
+            EXPECT_EQ(direct.decoder, ZipDecoder::DirectZipCrypto);
+        }
+    }
+    EXPECT_TRUE(Decode(Path("good.zip"), "pw", true).result.ok);
+
+    // Wrong passwords that pass the check byte fail in the data, on the direct path.
+    int passed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Decoded wrong = Decode(Path("good.zip"), "wrong" + std::to_string(i), true);
+        ASSERT_FALSE(wrong.result.ok) << "wrong" << i;
+        EXPECT_EQ(wrong.result.error, "wrong password or damaged data");
+        if (wrong.opened) {
+            EXPECT_EQ(wrong.decoder, ZipDecoder::DirectZipCrypto);
+            ++passed;
+        }
+    }
+    EXPECT_GT(passed, 0);
+}
+
 }  // namespace
