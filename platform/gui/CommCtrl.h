@@ -23,6 +23,8 @@ inline constexpr DWORD SS_NOPREFIX = 0x0080;
 inline constexpr DWORD SS_NOTIFY = 0x0100;
 inline constexpr DWORD SS_CENTERIMAGE = 0x0200;
 inline constexpr DWORD SS_REALSIZEIMAGE = 0x0800;
+// WM_CTLCOLORSTATIC: the kind of control asking for its colours.
+inline constexpr UINT CTLCOLOR_STATIC = 6;
 inline constexpr UINT STM_SETICON = 0x0170;
 inline constexpr UINT STM_GETICON = 0x0171;
 
