@@ -22,6 +22,7 @@
 #include "ImageList.h"
 #include "SliderCtrl.h"
 #include "SpinButtonCtrl.h"
+#include "Static.h"
 #include "TabCtrl.h"
 
 namespace {
@@ -436,6 +437,41 @@ TEST_F(DialogTest, TabAsksBeforeTheUsersChangeAndMayRefuseIt) {
     tab.SetCurFocus(1);
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"notify 16 SELCHANGING cur 0",
                                                     "notify 16 SELCHANGE cur 1"}));
+}
+
+// Takes its text colour from the reflected WM_CTLCOLORSTATIC, as a link label does.
+class CRedStatic : public CStatic {
+protected:
+    HBRUSH CtlColor(CDC* pDC, UINT) override {
+        pDC->SetTextColor(RGB(255, 0, 0));
+        pDC->SetBkMode(TRANSPARENT);
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    }
+};
+
+TEST_F(DialogTest, AStaticPaintsIntoADcInTheColoursItsCtlColorChooses) {
+    CRedStatic label;
+    ASSERT_TRUE(label.Create("WWWW", WS_VISIBLE | SS_LEFT, CRect(0, 0, 60, 20), &dialog, 77));
+    EXPECT_EQ(dialog.GetDlgItem(77), &label);
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&memory, 60, 20);
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.FillSolidRect(0, 0, 60, 20, RGB(0, 0, 255));
+    label.DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory.GetSafeHdc()), 0);
+    memory.SelectObject(old);
+    const QImage image = bitmap.GetQImage();
+    int red = 0;
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            red += image.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+            blue += image.pixel(x, y) == qRgb(0, 0, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 0) << "the text in the chosen colour";
+    EXPECT_GT(blue, 0) << "the null brush leaves the background alone";
 }
 
 // The exchange of the interval page: controls bound, slider, edit as a number in range.
