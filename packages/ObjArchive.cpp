@@ -234,10 +234,33 @@ std::string CArchive::ReadString(std::size_t maxBytes) {
     return text;
 }
 
-void CArchive::SkipString() {
+void CArchive::SkipStringSlowly() {
     bool utf16 = false;
     const std::uint32_t length = ReadStringLength(utf16);
     SkipBytes(utf16 ? 2 * static_cast<std::uint64_t>(length) : length);
+}
+
+void CArchive::SkipStrings(std::uint64_t count) {
+    while (count > 0) {
+        // Short strings wholly in the buffer, with the position kept out of memory: a run of
+        // a million empty lines costs a few cycles each.
+        const std::byte* const data = m_buffer.data();
+        const std::size_t end = m_end;
+        std::size_t pos = m_pos;
+        while (count > 0 && pos < end) {
+            const auto length = static_cast<std::uint8_t>(data[pos]);
+            if (length == kByteLengthEscape || length >= end - pos) {
+                break;
+            }
+            pos += 1 + std::size_t{length};
+            --count;
+        }
+        m_pos = pos;
+        if (count > 0) {
+            SkipStringSlowly();
+            --count;
+        }
+    }
 }
 
 const CRuntimeClass* CArchive::ReadNewClass() {
@@ -306,12 +329,17 @@ std::unique_ptr<AbstractObj> CArchive::ReadObject(const CRuntimeClass* expected)
 }
 
 AbstractObj& CArchive::SkipRecord(const CRuntimeClass* runtimeClass) {
-    for (const std::unique_ptr<AbstractObj>& record : m_skipRecords) {
-        if (record->GetRuntimeClass() == runtimeClass) {
-            return *record;
-        }
+    if (runtimeClass != m_lastSkipClass) {
+        const auto known = std::find_if(
+            m_skipRecords.begin(), m_skipRecords.end(),
+            [&](const auto& record) { return record->GetRuntimeClass() == runtimeClass; });
+        m_lastSkipRecord =
+            known != m_skipRecords.end()
+                ? known->get()
+                : m_skipRecords.emplace_back(runtimeClass->m_pfnCreateObject()).get();
+        m_lastSkipClass = runtimeClass;
     }
-    return *m_skipRecords.emplace_back(runtimeClass->m_pfnCreateObject());
+    return *m_lastSkipRecord;
 }
 
 bool CArchive::SkipObject() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ArchiveException.h"
+#include "ArchiveFormat.h"
 #include "ByteStream.h"
 #include "RuntimeClass.h"
 
@@ -47,7 +48,19 @@ public:
     // `maxBytes` the read fails as RecordTooLarge; a shorter stream still fails as EndOfStream.
     std::string ReadString(std::size_t maxBytes = SIZE_MAX);
     // Consumes a string exactly as ReadString would, keeping nothing.
-    void SkipString();
+    void SkipString() {
+        // Most strings are short and wholly in the buffer: one byte of length, then the text.
+        if (m_pos < m_end) {
+            const auto length = static_cast<std::uint8_t>(m_buffer[m_pos]);
+            if (length != ArchiveFormat::kByteLengthEscape && length < m_end - m_pos) {
+                m_pos += 1 + std::size_t{length};
+                return;
+            }
+        }
+        SkipStringSlowly();
+    }
+    // Consumes `count` strings as SkipString would, one after the other.
+    void SkipStrings(std::uint64_t count);
     // A new record owned by the caller, or null for the null tag. With `expected`, an object
     // of a class not derived from it is a failure (WrongClass).
     std::unique_ptr<AbstractObj> ReadObject(const CRuntimeClass* expected = nullptr);
@@ -78,6 +91,7 @@ private:
     // `out` would pass `maxBytes`.
     void ReadText(std::string& out, std::uint64_t size, std::size_t maxBytes = SIZE_MAX);
     void SkipBytes(std::uint64_t size);
+    void SkipStringSlowly();
     std::string ReadUtf16(std::uint64_t units, std::size_t maxBytes);
     std::uint32_t ReadStringLength(bool& utf16);
     // The tag of an object block with its class checks; null for the null tag.
@@ -106,4 +120,6 @@ private:
     bool m_skipping = false;
     // One per loadable class at most, so bounded whatever the stream holds.
     std::vector<std::unique_ptr<AbstractObj>> m_skipRecords;
+    const CRuntimeClass* m_lastSkipClass = nullptr;
+    AbstractObj* m_lastSkipRecord = nullptr;
 };

@@ -28,9 +28,9 @@ void CObjData::Serialize(CArchive& ar) {
     }
     m_nLineCount = static_cast<std::int32_t>(ar.ReadDWord());
     if (ar.IsSkipping()) {
-        ReadField(ar);
-        for (std::int32_t i = 0; i < m_nLineCount; ++i) {
-            ar.SkipString();
+        ar.SkipString();  // the caption
+        if (m_nLineCount > 0) {
+            ar.SkipStrings(static_cast<std::uint64_t>(m_nLineCount));
         }
         return;
     }

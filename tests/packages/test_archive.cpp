@@ -403,9 +403,9 @@ struct WalkResult {
 };
 
 // Header, count and every entry, each read in full or skipped.
-WalkResult Walk(const std::string& bytes, bool skip) {
+WalkResult Walk(const std::string& bytes, bool skip, std::size_t bufferSize = 1) {
     CountingSource source(bytes);
-    CArchive ar(source, 1);
+    CArchive ar(source, bufferSize);
     WalkResult result;
     try {
         const auto next = [&] { return skip ? ar.SkipObject() : ar.ReadObject() != nullptr; };
@@ -433,12 +433,26 @@ TEST(Archive, SkippingFailsExactlyAsReading) {
                      kWorkedExample.substr(0, 38) + Hex("02 00") + kWorkedExample.substr(40, 30) +
                          Hex("FF FF 00 00 08 00") + "CObjDatA",
                      ArchiveError::UnknownClass});
+    // Lines of many lengths, cut off all along: strings end on, before and after every
+    // buffer boundary.
+    std::vector<CObjData> entries;
+    for (std::size_t length = 0; length < 80; ++length) {
+        entries.push_back(MakeEntry(std::string(length % 5, 'c'),
+                                    {std::string(length, 'a'), "", std::string(length * 7, 'b')}));
+    }
+    const std::string lines = MakeStream(MakeHeader(), entries);
+    for (std::size_t cut = 0; cut <= lines.size(); cut += 997) {
+        cases.push_back({"lines", lines.substr(0, cut), ArchiveError::EndOfStream});
+    }
     for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WalkResult read = Walk(c.bytes, false);
-        const WalkResult skipped = Walk(c.bytes, true);
-        EXPECT_EQ(skipped.error, read.error);
-        EXPECT_EQ(skipped.consumed, read.consumed);
+        for (const std::size_t bufferSize : {1, 3, 13, 64, 4096}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " " << c.bytes.size() << " bytes, buffer " << bufferSize);
+            const WalkResult read = Walk(c.bytes, false, bufferSize);
+            const WalkResult skipped = Walk(c.bytes, true, bufferSize);
+            EXPECT_EQ(skipped.error, read.error);
+            EXPECT_EQ(skipped.consumed, read.consumed);
+        }
     }
 }
 
