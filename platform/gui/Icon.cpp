@@ -1,17 +1,22 @@
 // Icons loaded from the resources, held by handle until DestroyIcon.
 #include "Icon.h"
 
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QString>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
 struct IconData {
     QImage image;  // Format_ARGB32_Premultiplied
+    // The resource it was loaded from (0: made in code), whose other pixel-grid sizes let a
+    // consumer that draws at a higher device pixel ratio (the tray at 200 %) stay sharp.
+    UINT resourceId = 0;
 };
 
 // Never destroyed, like the drawing objects' table: icons may be held in static storage.
@@ -25,9 +30,10 @@ IconData* LookUp(HICON hIcon) {
     return it == Icons().end() ? nullptr : it->second.get();
 }
 
-HICON Register(QImage image) {
+HICON Register(QImage image, UINT resourceId = 0) {
     auto data = std::make_unique<IconData>();
     data->image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    data->resourceId = resourceId;
     void* handle = data.get();
     Icons().emplace(handle, std::move(data));
     return static_cast<HICON>(handle);
@@ -71,12 +77,31 @@ QImage LoadIconResource(UINT id, int cx, int cy) {
     return drawn.isNull() ? drawn : drawn.scaled(size);
 }
 
+// "<id>-<n>.png" for every n but the size already loaded.
+std::vector<QImage> OtherPixelGridSizes(UINT id, QSize loaded) {
+    std::vector<QImage> sizes;
+    const QDir folder(QStringLiteral(":/tavolix/icon"));
+    const QString prefix = QStringLiteral("%1-").arg(id);
+    for (const QString& name : folder.entryList({prefix + QStringLiteral("*.png")}, QDir::Files)) {
+        bool number = false;
+        const int n = name.mid(prefix.size(), name.size() - prefix.size() - 4).toInt(&number);
+        if (!number || QSize(n, n) == loaded) {
+            continue;
+        }
+        QImage image(folder.filePath(name));
+        if (image.size() == QSize(n, n)) {
+            sizes.push_back(std::move(image));
+        }
+    }
+    return sizes;
+}
+
 }  // namespace
 
 HICON LoadIconImage(UINT nIDResource, int cx, int cy, UINT fuLoad) {
     (void)fuLoad;
     QImage image = LoadIconResource(nIDResource, cx, cy);
-    return image.isNull() ? nullptr : Register(std::move(image));
+    return image.isNull() ? nullptr : Register(std::move(image), nIDResource);
 }
 
 HICON CreateIconFromQt(const QImage& image) {
@@ -100,5 +125,14 @@ const QImage& IconToQtImage(HICON hIcon) {
 
 QIcon IconToQIcon(HICON hIcon) {
     IconData* icon = LookUp(hIcon);
-    return icon != nullptr ? QIcon(QPixmap::fromImage(icon->image)) : QIcon();
+    if (icon == nullptr) {
+        return {};
+    }
+    QIcon qicon(QPixmap::fromImage(icon->image));
+    if (icon->resourceId != 0) {
+        for (const QImage& size : OtherPixelGridSizes(icon->resourceId, icon->image.size())) {
+            qicon.addPixmap(QPixmap::fromImage(size));
+        }
+    }
+    return qicon;
 }

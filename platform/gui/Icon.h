@@ -25,4 +25,6 @@ CSize GetIconSize(HICON hIcon);
 // The layer's seam to Qt (tray, window icons, drawing): the icon's pixels, premultiplied ARGB;
 // a null image for a handle that is not an icon.
 const QImage& IconToQtImage(HICON hIcon);
+// The icon's pixels, plus for an icon loaded from a resource the resource's other pixel-grid
+// sizes ("<id>-<n>.png"), so Qt picks a sharp one at a higher device pixel ratio.
 QIcon IconToQIcon(HICON hIcon);
