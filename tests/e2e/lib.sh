@@ -1,0 +1,196 @@
+# Real-desktop test helpers: a private Xvfb display with icewm, waits with deadlines, cleanup.
+# Source it from a test script (bash), then call e2e_start_desktop. Everything it starts is
+# stopped by pid when the script exits, however it exits.
+
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tavolix-e2e.XXXXXX")
+E2E_DEADLINE=${E2E_DEADLINE:-20}  # seconds any single wait may take
+
+e2e_cleanup() {
+  local i pid
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${E2E_PIDS[i]}
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      # Give it the deadline to go, then make sure it does.
+      if ! e2e_wait_quiet 5 e2e_gone "$pid"; then
+        kill -9 "$pid" 2>/dev/null || true
+      fi
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+e2e_log() {
+  echo "e2e: $*" >&2
+}
+
+e2e_gone() {
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# e2e_wait_quiet SECONDS CMD...: runs CMD until it succeeds; false once SECONDS have passed.
+e2e_wait_quiet() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    if ((SECONDS >= end)); then
+      return 1
+    fi
+    sleep 0.02
+  done
+}
+
+# e2e_wait WHAT CMD...: like e2e_wait_quiet with the standard deadline; fails the test on time-out.
+e2e_wait() {
+  local what=$1
+  shift
+  e2e_wait_quiet "$E2E_DEADLINE" "$@" || e2e_fail "timed out waiting for $what"
+}
+
+# The tools the desktop needs. Without them the test is skipped (77), except in CI.
+e2e_require_tools() {
+  local tool missing=()
+  for tool in Xvfb icewm xwininfo xprop xdotool import "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  if ((${#missing[@]} > 0)); then
+    if [[ "${CI:-}" == true ]]; then
+      e2e_fail "missing tools: ${missing[*]}"
+    fi
+    echo "SKIP: missing tools: ${missing[*]}" >&2
+    exit 77
+  fi
+}
+
+# e2e_spawn NAME CMD...: starts CMD in the background with its output in $E2E_TMP/NAME.out and
+# .err, and remembers its pid for the cleanup. Sets E2E_LAST_PID.
+e2e_spawn() {
+  local name=$1
+  shift
+  "$@" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
+  E2E_LAST_PID=$!
+  E2E_PIDS+=("$E2E_LAST_PID")
+}
+
+e2e_display_up() {
+  xwininfo -root >/dev/null 2>&1
+}
+
+e2e_tray_up() {
+  xwininfo -root -tree 2>/dev/null | grep -qiE 'sys(tem)?tray'
+}
+
+# The work area icewm publishes: "left top right bottom" (exclusive right and bottom).
+e2e_work_area() {
+  local values
+  values=$(xprop -root -notype _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA = //p')
+  [[ -n "$values" ]] || return 1
+  local x y w h
+  IFS=', ' read -r x y w h _ <<<"$values"
+  echo "$x $y $((x + w)) $((y + h))"
+}
+
+e2e_work_area_excludes_taskbar() {
+  local l t r b
+  read -r l t r b <<<"$(e2e_work_area)" || return 1
+  ((b - t < E2E_SCREEN_HEIGHT))
+}
+
+# e2e_start_desktop [top]: Xvfb on the first free display from :50 up, 1280x800x24, and icewm
+# with a private configuration (taskbar at the top with "top"); returns once the tray is there
+# and the work area excludes the taskbar. Exports DISPLAY and a private XDG_RUNTIME_DIR, HOME
+# and XDG_CONFIG_HOME, and makes Qt use X11.
+e2e_start_desktop() {
+  local where=${1:-bottom}
+  e2e_require_tools
+  E2E_SCREEN_WIDTH=1280
+  E2E_SCREEN_HEIGHT=800
+  local n xvfb=""
+  for ((n = 50; n < 100; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    e2e_spawn "xvfb-$n" Xvfb ":$n" -nolisten tcp -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24"
+    xvfb=$E2E_LAST_PID
+    export DISPLAY=":$n"
+    # Either the server answers, or it died because another one took the number first.
+    if e2e_wait_quiet "$E2E_DEADLINE" e2e_server_settled "$xvfb"; then
+      if e2e_display_up; then
+        break
+      fi
+    else
+      e2e_fail "Xvfb :$n neither started nor ended"
+    fi
+    xvfb=""
+  done
+  [[ -n "$xvfb" ]] || e2e_fail "no free X display from :50 to :99"
+  e2e_log "Xvfb on $DISPLAY"
+
+  mkdir -p "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config" "$E2E_TMP/icewm"
+  chmod 700 "$E2E_TMP/runtime"
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  export HOME="$E2E_TMP/home"
+  export XDG_CONFIG_HOME="$E2E_TMP/config"
+  export QT_QPA_PLATFORM=xcb
+  unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+  {
+    echo "TaskBarShowClock=0"
+    echo "TaskBarShowWorkspaces=0"
+    if [[ "$where" == top ]]; then
+      echo "TaskBarAtTop=1"
+    fi
+  } >"$E2E_TMP/icewm/preferences"
+  e2e_spawn icewm env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
+  e2e_wait "the tray of icewm" e2e_tray_up
+  e2e_wait "icewm's work area" e2e_work_area_excludes_taskbar
+}
+
+e2e_server_settled() {
+  e2e_display_up || e2e_gone "$1"
+}
+
+# e2e_window_by_name NAME: the id of a mapped window with exactly that name.
+e2e_window_by_name() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# e2e_geometry ID: "left top right bottom" of the window on the screen, or false once it is
+# gone or unmapped. xwininfo asks for the absolute position and for the size in two requests,
+# so a window that moves in between shows a mix; for an override-redirect window (a child of
+# the root) the relative position comes with the size in one reply and is the screen position.
+e2e_geometry() {
+  local info x y w h which=Absolute
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  grep -q 'Map State: IsViewable' <<<"$info" || return 1
+  grep -q 'Override Redirect State: yes' <<<"$info" && which=Relative
+  x=$(sed -n "s/^ *$which upper-left X: *//p" <<<"$info")
+  y=$(sed -n "s/^ *$which upper-left Y: *//p" <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  echo "$x $y $((x + w)) $((y + h))"
+}
+
+# e2e_unmapped ID: the window is gone or not viewable.
+e2e_unmapped() {
+  ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_line_in FILE PATTERN: the file has a line matching the extended regex.
+e2e_line_in() {
+  grep -qE "$2" "$1" 2>/dev/null
+}
+
+# e2e_screenshot FILE: the whole screen as a picture.
+e2e_screenshot() {
+  import -window root "$1"
+  e2e_log "screenshot: $1"
+}
