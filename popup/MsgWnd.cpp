@@ -6,6 +6,7 @@
 #include "FontSet.h"
 #include "ObjData.h"
 #include "PaintDC.h"
+#include "Resource.h"
 #include "SysColors.h"
 #include "SystemFonts.h"
 #include "SystemMetrics.h"
@@ -13,10 +14,8 @@
 
 namespace {
 
-constexpr UINT kPopupBitmap = 130;  // IDB_POPUP
-constexpr UINT kHandCursor = 131;   // IDC_LINK_CURSOR
-constexpr UINT kSlideStep = 10;     // ms per pixel
-constexpr int kEdgeGap = 10;        // from the work area's right or bottom edge
+constexpr UINT kSlideStep = 10;  // ms per pixel
+constexpr int kEdgeGap = 10;     // from the work area's right or bottom edge
 constexpr int kTextRight = 342;
 
 }  // namespace
@@ -30,8 +29,8 @@ CMsgWnd::CMsgWnd() {
     // No class cursor, so the hand set on entry stays while the pointer is over the popup.
     CreateEx(0, AfxRegisterWndClass(0, nullptr, nullptr, nullptr), kMsgWndName,
              WS_POPUP | WS_VISIBLE, CRect(0, 0, 0, 0), nullptr, 0);
-    m_bitmap.LoadBitmap(kPopupBitmap);
-    m_hCursor = LoadCursor(kHandCursor);
+    m_bitmap.LoadBitmap(IDB_POPUP);
+    m_hCursor = LoadCursor(IDC_LINK_CURSOR);
 }
 
 CMsgWnd::~CMsgWnd() {
