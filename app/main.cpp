@@ -1,8 +1,18 @@
-// Entry point of the desktop program.
-#include <cstdio>
+// The program's entry point: the Qt application and the one application object.
+#include <QApplication>
 
-int main() {
-    std::fputs("tavolix: the desktop program is not built yet; tavolix-pack makes and reads "
-               "packages.\n", stderr);
+#include "TavolixApp.h"
+
+namespace {
+
+CTavolixApp theApp;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CTavolixApp::SelectPlatform();
+    QApplication application(argc, argv);
+    CTavolixApp::InitApplication();
+    theApp.InitInstance();
     return 0;
 }
