@@ -1,11 +1,11 @@
 // tavolix-popup-demo: slides one entry, read from a JSON file, out of the taskbar edge.
-#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "MessageLoop.h"
 #include "MsgWnd.h"
 #include "ObjData.h"
 #include "SystemMetrics.h"
@@ -37,7 +37,7 @@ protected:
             } else if (header->code == NM_CLICK) {
                 std::puts("clicked");
                 std::fflush(stdout);
-                QApplication::exit(0);
+                PostQuitMessage(0);
             }
         }
         return CWnd::OnNotify(wParam, lParam, pResult);
@@ -48,7 +48,7 @@ protected:
             KillTimer(kTimeoutTimer);
             std::puts("timeout");
             std::fflush(stdout);
-            QApplication::exit(0);
+            PostQuitMessage(0);
         }
     }
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QApplication app(argc, argv);
+    CMessageLoop loop(argc, argv);
     CMsgWnd popup;
     CDemoOwner owner(popup);
     if (!owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(), nullptr, 0)) {
@@ -127,5 +127,5 @@ int main(int argc, char** argv) {
     popup.m_pEntry = &entry;
     popup.Show(100);
     owner.SetTimer(kTimeoutTimer, static_cast<UINT>(seconds) * 1000U);
-    return QApplication::exec();
+    return loop.Run();
 }

@@ -1,0 +1,17 @@
+// CMessageLoop: QApplication's event loop under the names a program on the layer uses.
+#include "MessageLoop.h"
+
+#include <QApplication>
+
+CMessageLoop::CMessageLoop(int& argc, char** argv)
+    : m_app(std::make_unique<QApplication>(argc, argv)) {}
+
+CMessageLoop::~CMessageLoop() = default;
+
+int CMessageLoop::Run() {
+    return QApplication::exec();
+}
+
+void PostQuitMessage(int nExitCode) {
+    QApplication::exit(nExitCode);
+}
