@@ -12,6 +12,7 @@
 #include "SystemMenu.h"
 #include "SystemMetrics.h"
 #include "WinApp.h"
+#include "WindowModality.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ void CTavolixDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CTavolixDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The tray icon and the popup must take clicks while this window is on screen.
+    AfxClearWindowModality(GetSafeHwnd());
 
     // The close command, at position 1, is what hides the window: say so.
     if (CMenu* pSysMenu = CMenu::FromHandle(::GetSystemMenu(GetSafeHwnd(), FALSE))) {
