@@ -2,7 +2,11 @@
 #include "Bitmap.h"
 
 #include <QString>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "DCPrivate.h"
 #include "GdiPrivate.h"
 
 namespace {
@@ -65,14 +69,22 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
-    (void)pDC;  // every DC here draws in 32-bit colour
     if (m_hObject != nullptr || nWidth <= 0 || nHeight <= 0) {
         return FALSE;
     }
-    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    // Every DC here draws in 32-bit colour; only the pixel density differs.
+    const double dpr = pDC != nullptr ? DevicePixelRatioOf(pDC->GetSafeHdc()) : 1.0;
+    const double width = std::round(nWidth * dpr);
+    const double height = std::round(nHeight * dpr);
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) {
+        return FALSE;
+    }
+    QImage image(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height)),
+                 QImage::Format_RGB32);
     if (image.isNull()) {
         return FALSE;  // too big to allocate
     }
+    image.setDevicePixelRatio(dpr);
     image.fill(Qt::black);
     return Attach(RegisterBitmap(std::move(image)));
 }
@@ -89,6 +101,15 @@ const QImage& BitmapToQt(HBITMAP hBitmap) {
     static const auto* none = new QImage;
     BitmapData* bitmap = LookUpBitmap(hBitmap);
     return bitmap != nullptr ? bitmap->image : *none;
+}
+
+HBITMAP CreateBitmapFromQt(const QImage& image) {
+    if (image.isNull()) {
+        return nullptr;
+    }
+    QImage copy = ToDrawingFormat(image);
+    copy.setDevicePixelRatio(image.devicePixelRatio());
+    return RegisterBitmap(std::move(copy));
 }
 
 HBITMAP CreateMappedBitmap(UINT nIDBitmap, UINT wFlags, const COLORMAP* lpColorMap, int iNumMaps) {

@@ -30,7 +30,8 @@ public:
     // A monochrome bitmap (nPlanes 1, nBitcount 1): rows of `lpBits` are padded to 16 bits,
     // the leftmost pixel in the high bit, 1 = white. Other depths are not supported.
     BOOL CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount, const void* lpBits);
-    // A colour bitmap of that size, black, whatever `pDC` holds. FALSE for an empty size.
+    // A colour bitmap of that logical size, black, with as many pixels to a logical one as
+    // `pDC`'s device has (a window at 200 %, a bitmap made for one). FALSE for an empty size.
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
     int GetBitmap(BITMAP* pBitMap) const;
 
@@ -43,6 +44,9 @@ public:
 
 // The pixels behind a bitmap handle; a null image for a handle that is not a bitmap.
 const QImage& BitmapToQt(HBITMAP hBitmap);
+// A colour bitmap holding a copy of `image`, its device pixel ratio included (the layer's own
+// seam, for bitmaps made in code and tests). Null for a null image.
+HBITMAP CreateBitmapFromQt(const QImage& image);
 
 // Bitmap resource `nIDBitmap` with some colours replaced, as a new colour bitmap (null if the
 // resource is missing). Works on the resource's colour table when it has one (8 bits per

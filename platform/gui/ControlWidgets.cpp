@@ -159,10 +159,11 @@ public:
     HICON SetIcon(HICON icon) {
         const HICON previous = m_icon;
         m_icon = icon;
-        const QImage& image = IconToQtImage(icon);
+        // The pixel-grid size made for the screen's density, shown at the icon's size.
+        const QImage image = IconToQtImageAt(icon, CSize(), devicePixelRatioF());
         setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
         if (!image.isNull() && (m_style & SS_CENTERIMAGE) == 0) {
-            resize(image.size());
+            resize(GetIconSize(icon).cx, GetIconSize(icon).cy);
         }
         return previous;
     }

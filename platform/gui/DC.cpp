@@ -336,17 +336,27 @@ QImage ShapeIn(const QImage& image, COLORREF color) {
     return shape;
 }
 
-BOOL DrawImageState(DeviceContext& dc, CPoint pt, const QImage& image, UINT nFlags) {
+// Draws `image` over the logical rectangle `target`; an image holding more pixels than that
+// (one made for the device's pixel ratio) keeps them all.
+BOOL DrawImageState(DeviceContext& dc, const QRect& target, const QImage& image, UINT nFlags) {
     if (DcPainter painter{dc}) {
         if ((nFlags & DSS_DISABLED) != 0) {
-            painter->drawImage(QPoint(pt.x + 1, pt.y + 1),
+            painter->drawImage(target.translated(1, 1),
                                ShapeIn(image, GetSysColor(COLOR_BTNHIGHLIGHT)));
-            painter->drawImage(QPoint(pt.x, pt.y), ShapeIn(image, GetSysColor(COLOR_BTNSHADOW)));
+            painter->drawImage(target, ShapeIn(image, GetSysColor(COLOR_BTNSHADOW)));
         } else {
-            painter->drawImage(QPoint(pt.x, pt.y), image);
+            painter->drawImage(target, image);
         }
     }
     return TRUE;
+}
+
+// The device pixels of `logical` in an image of `dpr` device pixels to a logical one.
+QRect DeviceRect(const QRect& logical, double dpr) {
+    const QPoint topLeft(qRound(logical.left() * dpr), qRound(logical.top() * dpr));
+    const QPoint end(qRound((logical.left() + logical.width()) * dpr),
+                     qRound((logical.top() + logical.height()) * dpr));
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
 }
 
 HGDIOBJ SelectInto(DeviceContext& dc, HGDIOBJ hObject) {
@@ -408,6 +418,20 @@ HDC RegisterDc(std::unique_ptr<DeviceContext> dc) {
 DeviceContext* LookUpDc(HDC hDC) {
     auto it = hDC == nullptr ? Contexts().end() : Contexts().find(hDC);
     return it == Contexts().end() ? nullptr : it->second.get();
+}
+
+double DevicePixelRatioOf(HDC hDC) {
+    const DeviceContext* dc = LookUpDc(hDC);
+    if (dc == nullptr) {
+        return 1.0;
+    }
+    if (const BitmapData* bitmap = SelectedBitmap(*dc)) {
+        return bitmap->image.devicePixelRatio();
+    }
+    if (dc->kind == DeviceContext::Kind::Window && dc->widget != nullptr) {
+        return dc->widget->devicePixelRatioF();
+    }
+    return 1.0;
 }
 
 void DetachBitmapFromDc(DeviceContext* dc, BitmapData* bitmap) {
@@ -646,7 +670,7 @@ int CDC::GetClipBox(RECT* lpRect) const {
     switch (dc->kind) {
         case DeviceContext::Kind::Memory:
             if (BitmapData* bitmap = SelectedBitmap(*dc)) {
-                box = bitmap->image.rect();
+                box = QRect(QPoint(0, 0), LogicalSize(bitmap->image));
             }
             break;
         case DeviceContext::Kind::Window:
@@ -719,11 +743,19 @@ void CDC::DrawFocusRect(const RECT* lpRect) {
     const QPoint org = dc->attrs.viewportOrg;
     if (BitmapData* bitmap = SelectedBitmap(*dc); bitmap != nullptr && Paintable(bitmap->image)) {
         QImage& image = bitmap->image;
+        const double dpr = image.devicePixelRatio();
         for (const auto& [x, y] : frame) {
             const int dx = x + org.x();
             const int dy = y + org.y();
-            if (((dx + dy) & 1) == 0 && image.rect().contains(dx, dy)) {
-                image.setPixel(dx, dy, image.pixel(dx, dy) ^ 0x00FFFFFFU);
+            if (((dx + dy) & 1) != 0) {
+                continue;
+            }
+            // Every device pixel of the logical one.
+            const QRect pixels = DeviceRect(QRect(dx, dy, 1, 1), dpr) & image.rect();
+            for (int py = pixels.top(); py <= pixels.bottom(); ++py) {
+                for (int px = pixels.left(); px <= pixels.right(); ++px) {
+                    image.setPixel(px, py, image.pixel(px, py) ^ 0x00FFFFFFU);
+                }
             }
         }
         return;
@@ -788,16 +820,20 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
     }
     const QRect wanted(xSrc + src->attrs.viewportOrg.x(), ySrc + src->attrs.viewportOrg.y(), nWidth,
                        nHeight);
-    const QRect available = wanted & source->image.rect();
+    const QRect available = wanted & QRect(QPoint(0, 0), LogicalSize(source->image));
     if (available.isEmpty()) {
         return TRUE;
     }
-    // A copy first: source and target may be the same bitmap.
-    const QImage pixels = source->image.copy(available);
+    // A copy first: source and target may be the same bitmap. Between bitmaps of one pixel
+    // density the pixels go across one for one.
+    const QImage pixels =
+        source->image.copy(DeviceRect(available, source->image.devicePixelRatio()));
     if (DcPainter painter{*dc}) {
         painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->drawImage(QPoint(x + available.x() - wanted.x(), y + available.y() - wanted.y()),
-                           pixels);
+        painter->drawImage(
+            QRect(QPoint(x + available.x() - wanted.x(), y + available.y() - wanted.y()),
+                  available.size()),
+            pixels);
     }
     return TRUE;
 }
@@ -839,12 +875,12 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HBITMAP hBitmap, UINT nFlags, HBRUSH 
     if (dc == nullptr || bitmap == nullptr) {
         return FALSE;
     }
-    QImage image = bitmap->image;
+    QRect part(QPoint(0, 0), LogicalSize(bitmap->image));
     if (size.cx > 0 && size.cy > 0) {
-        image =
-            image.copy(0, 0, std::min(size.cx, image.width()), std::min(size.cy, image.height()));
+        part &= QRect(0, 0, size.cx, size.cy);
     }
-    return DrawImageState(*dc, pt, image, nFlags);
+    const QImage image = bitmap->image.copy(DeviceRect(part, bitmap->image.devicePixelRatio()));
+    return DrawImageState(*dc, QRect(QPoint(pt.x, pt.y), part.size()), image, nFlags);
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush* pBrush) {
@@ -855,15 +891,14 @@ BOOL CDC::DrawState(CPoint pt, CSize size, CBitmap* pBitmap, UINT nFlags, CBrush
 BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush) {
     (void)hBrush;
     DeviceContext* dc = LookUpDc(m_hDC);
-    const QImage& icon = IconToQtImage(hIcon);
-    if (dc == nullptr || icon.isNull()) {
+    const CSize own = GetIconSize(hIcon);
+    if (dc == nullptr || own.cx <= 0 || own.cy <= 0) {
         return FALSE;
     }
-    QImage image = icon;
-    if (size.cx > 0 && size.cy > 0 && image.size() != QSize(size.cx, size.cy)) {
-        image = image.scaled(size.cx, size.cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return DrawImageState(*dc, pt, image, nFlags);
+    const CSize logical = size.cx > 0 && size.cy > 0 ? size : own;
+    // The pixel-grid size made for this density, so 200 % is not a doubled 16 x 16.
+    const QImage image = IconToQtImageAt(hIcon, logical, DevicePixelRatioOf(m_hDC));
+    return DrawImageState(*dc, QRect(pt.x, pt.y, logical.cx, logical.cy), image, nFlags);
 }
 
 BOOL CDC::DrawState(CPoint pt, CSize size, const char* lpszText, UINT nFlags, BOOL bPrefixText,

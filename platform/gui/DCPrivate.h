@@ -51,3 +51,6 @@ HDC RegisterDc(std::unique_ptr<DeviceContext> dc);
 DeviceContext* LookUpDc(HDC hDC);
 // A measuring context for `pWnd`'s client area, or the screen (CWindowDC, CClientDC).
 HDC CreateMeasuringDc(CWnd* pWnd);
+// Device pixels to a logical one where the context draws: the painted window's, or the
+// selected bitmap's; 1 for a measuring context or a handle that is not a DC.
+double DevicePixelRatioOf(HDC hDC);

@@ -211,8 +211,9 @@ int GetObject(HGDIOBJ hObject, int cbBuffer, void* lpvObject) {
             return 0;
         }
         BITMAP bm;
-        bm.bmWidth = bitmap->image.width();
-        bm.bmHeight = bitmap->image.height();
+        const QSize size = LogicalSize(bitmap->image);
+        bm.bmWidth = size.width();
+        bm.bmHeight = size.height();
         bm.bmBitsPixel = bitmap->image.depth() == 1 ? 1 : 32;
         // Win32 rows are padded to 16 bits.
         bm.bmWidthBytes = ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;

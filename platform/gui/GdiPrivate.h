@@ -36,9 +36,16 @@ struct FontData final : GdiObjectData {
 
 struct BitmapData final : GdiObjectData {
     BitmapData() : GdiObjectData(OBJ_BITMAP) {}
-    QImage image;  // Format_RGB32/ARGB32_Premultiplied for colour, Format_Mono for mono
+    // Format_RGB32/ARGB32_Premultiplied for colour, Format_Mono for mono. A bitmap made for a
+    // high-density DC holds more pixels than its logical size (the image's devicePixelRatio).
+    QImage image;
     DeviceContext* selectedInto = nullptr;  // a bitmap is in at most one DC at a time
 };
+
+// What the drawing operations and GetObject see of a bitmap: its size in logical pixels.
+inline QSize LogicalSize(const QImage& image) {
+    return image.deviceIndependentSize().toSize();
+}
 
 struct BrushData final : GdiObjectData {
     BrushData() : GdiObjectData(OBJ_BRUSH) {}

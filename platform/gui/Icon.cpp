@@ -6,8 +6,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +20,8 @@ struct IconData {
     // The resource it was loaded from (0: made in code), whose other pixel-grid sizes let a
     // consumer that draws at a higher device pixel ratio (the tray at 200 %) stay sharp.
     UINT resourceId = 0;
+    // The resource's other pixel-grid sizes, read on first use.
+    std::optional<std::vector<QImage>> otherSizes;
 };
 
 // Never destroyed, like the drawing objects' table: icons may be held in static storage.
@@ -42,11 +47,9 @@ HICON Register(QImage image, UINT resourceId = 0) {
 QImage LoadIconResource(UINT id, int cx, int cy) {
     // A size drawn for its pixel grid beats a scaled one: "<id>-16.png", "<id>-226x174.png".
     if (cx > 0 && cy > 0) {
-        for (const QString& exact : {QStringLiteral(":/tavolix/icon/%1-%2.png").arg(id).arg(cx),
-                                     QStringLiteral(":/tavolix/icon/%1-%2x%3.png")
-                                         .arg(id)
-                                         .arg(cx)
-                                         .arg(cy)}) {
+        for (const QString& exact :
+             {QStringLiteral(":/tavolix/icon/%1-%2.png").arg(id).arg(cx),
+              QStringLiteral(":/tavolix/icon/%1-%2x%3.png").arg(id).arg(cx).arg(cy)}) {
             QImage image(exact);
             if (image.size() == QSize(cx, cy)) {
                 return image;
@@ -96,6 +99,29 @@ std::vector<QImage> OtherPixelGridSizes(UINT id, QSize loaded) {
     return sizes;
 }
 
+const std::vector<QImage>& OtherSizes(IconData& icon) {
+    if (!icon.otherSizes) {
+        icon.otherSizes = icon.resourceId != 0
+                              ? OtherPixelGridSizes(icon.resourceId, icon.image.size())
+                              : std::vector<QImage>{};
+    }
+    return *icon.otherSizes;
+}
+
+// How well `candidate` fills `device` pixels: exact first, then larger ones by the least
+// excess, then smaller ones by the least shortfall. Lower is better.
+std::pair<int, qint64> Fit(const QSize& candidate, const QSize& device) {
+    const qint64 area = qint64(candidate.width()) * candidate.height();
+    const qint64 wanted = qint64(device.width()) * device.height();
+    if (candidate == device) {
+        return {0, 0};
+    }
+    if (candidate.width() >= device.width() && candidate.height() >= device.height()) {
+        return {1, area - wanted};
+    }
+    return {2, wanted - area};
+}
+
 }  // namespace
 
 HICON LoadIconImage(UINT nIDResource, int cx, int cy, UINT fuLoad) {
@@ -129,10 +155,35 @@ QIcon IconToQIcon(HICON hIcon) {
         return {};
     }
     QIcon qicon(QPixmap::fromImage(icon->image));
-    if (icon->resourceId != 0) {
-        for (const QImage& size : OtherPixelGridSizes(icon->resourceId, icon->image.size())) {
-            qicon.addPixmap(QPixmap::fromImage(size));
-        }
+    for (const QImage& size : OtherSizes(*icon)) {
+        qicon.addPixmap(QPixmap::fromImage(size));
     }
     return qicon;
+}
+
+QImage IconToQtImageAt(HICON hIcon, CSize logical, double dpr) {
+    IconData* icon = LookUp(hIcon);
+    if (icon == nullptr) {
+        return {};
+    }
+    if (logical.cx <= 0 || logical.cy <= 0) {
+        logical = CSize(icon->image.width(), icon->image.height());
+    }
+    if (!(dpr > 0.0)) {
+        dpr = 1.0;
+    }
+    const QSize device(std::max(1, qRound(logical.cx * dpr)),
+                       std::max(1, qRound(logical.cy * dpr)));
+    const QImage* best = &icon->image;
+    for (const QImage& size : OtherSizes(*icon)) {
+        if (Fit(size.size(), device) < Fit(best->size(), device)) {
+            best = &size;
+        }
+    }
+    QImage image = best->size() == device
+                       ? *best
+                       : best->scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    return image;
 }

@@ -28,3 +28,8 @@ const QImage& IconToQtImage(HICON hIcon);
 // The icon's pixels, plus for an icon loaded from a resource the resource's other pixel-grid
 // sizes ("<id>-<n>.png"), so Qt picks a sharp one at a higher device pixel ratio.
 QIcon IconToQIcon(HICON hIcon);
+// The icon's pixels for a `logical` rectangle (0 x 0: the icon's size) on a device with `dpr`
+// device pixels to a logical one: of the icon's own and its resource's other pixel-grid sizes,
+// the one drawn for that grid, else the nearest larger one scaled down, else the largest scaled
+// up; with the device pixel ratio that makes it cover the rectangle. Null for a non-icon.
+QImage IconToQtImageAt(HICON hIcon, CSize logical, double dpr);

@@ -54,6 +54,29 @@ struct Surface {
     CFont font;
 };
 
+// A memory DC drawing into a white bitmap of `width` x `height` logical pixels with `dpr`
+// device pixels to a logical one, as a window at that scale has.
+struct DenseSurface {
+    DenseSurface(int width, int height, double dpr) {
+        QImage image(qRound(width * dpr), qRound(height * dpr), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setDevicePixelRatio(dpr);
+        bitmap.Attach(CreateBitmapFromQt(image));
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&bitmap);
+    }
+
+    // The device pixel at (x, y).
+    COLORREF At(int x, int y) const {
+        const QRgb p = bitmap.GetQImage().pixel(x, y);
+        return RGB(static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
+                   static_cast<BYTE>(qBlue(p)));
+    }
+
+    CDC dc;
+    CBitmap bitmap;
+};
+
 // The smallest rectangle holding every pixel that is not white; empty if there is none.
 QRect InkBounds(const QImage& image) {
     QRect ink;
@@ -319,6 +342,101 @@ TEST_F(Drawing, DisabledIconLeavesTransparentPixelsAlone) {
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DestroyIcon(icon));
     EXPECT_FALSE(normal.dc.DrawState(CPoint(0, 0), CSize(4, 4), icon, DSS_NORMAL));
+}
+
+// Icon 902 has a 4 x 4 all red and an 8 x 8 one-pixel checkerboard of blue and transparent,
+// which no scaling of the 4 x 4 can give.
+constexpr UINT kTwoGridIcon = 902;
+
+bool InCheckerboard(int x, int y) {
+    return (x + y) % 2 == 0;
+}
+
+TEST_F(Drawing, IconsDrawTheirArtworkForTheDevicePixelRatio) {
+    HICON icon = LoadIconImage(kTwoGridIcon, 4, 4);
+    ASSERT_NE(icon, nullptr);
+    {
+        DenseSurface s(10, 10, 1.0);
+        ASSERT_TRUE(s.dc.DrawState(CPoint(2, 2), CSize(4, 4), icon, DSS_NORMAL));
+        EXPECT_EQ(s.At(2, 2), kRed);
+        EXPECT_EQ(s.At(3, 2), kRed);
+        EXPECT_EQ(s.At(6, 6), kWhite);
+    }
+    for (const CSize size : {CSize(4, 4), CSize(0, 0)}) {
+        SCOPED_TRACE(size.cx);
+        DenseSurface s(10, 10, 2.0);
+        ASSERT_TRUE(s.dc.DrawState(CPoint(2, 2), size, icon, DSS_NORMAL));
+        // The logical rectangle (2, 2)-(6, 6) holds the 8 x 8 artwork pixel for pixel.
+        for (int y = 4; y < 12; ++y) {
+            for (int x = 4; x < 12; ++x) {
+                EXPECT_EQ(s.At(x, y), InCheckerboard(x, y) ? kBlue : kWhite) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(s.At(3, 4), kWhite);
+        EXPECT_EQ(s.At(12, 4), kWhite);
+    }
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+TEST_F(Drawing, DisabledIconAtDoubleDensityEmbossesTheDoubleSizeArtwork) {
+    OverrideSysColor(COLOR_BTNHIGHLIGHT, kRed);
+    OverrideSysColor(COLOR_BTNSHADOW, kBlack);
+    HICON icon = LoadIconImage(kTwoGridIcon, 4, 4);
+    ASSERT_NE(icon, nullptr);
+    DenseSurface s(10, 10, 2.0);
+    ASSERT_TRUE(s.dc.DrawState(CPoint(2, 2), CSize(4, 4), icon, DSS_DISABLED));
+    for (int y = 4; y < 12; ++y) {
+        for (int x = 4; x < 12; ++x) {
+            EXPECT_EQ(s.At(x, y), InCheckerboard(x, y) ? kBlack : kWhite) << x << "," << y;
+        }
+    }
+    // The highlight lies one logical pixel (two device pixels) down and to the right.
+    EXPECT_EQ(s.At(12, 12), kRed);
+    EXPECT_EQ(s.At(13, 13), kRed);
+    EXPECT_EQ(s.At(13, 12), kWhite);
+    EXPECT_EQ(s.At(14, 14), kWhite);
+    EXPECT_TRUE(DestroyIcon(icon));
+}
+
+// The off-screen path of the self-drawn controls: a bitmap made for the target, drawn into,
+// copied back.
+TEST_F(Drawing, CompatibleBitmapOfADenseTargetKeepsEveryPixelThroughBitBlt) {
+    DenseSurface target(20, 20, 2.0);
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&target.dc));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&target.dc, 8, 8));
+    EXPECT_EQ(bitmap.GetQImage().size(), QSize(16, 16));
+    BITMAP info;
+    ASSERT_NE(bitmap.GetBitmap(&info), 0);
+    EXPECT_EQ(info.bmWidth, 8);
+    EXPECT_EQ(info.bmHeight, 8);
+    memory.SelectObject(&bitmap);
+    CRect clip;
+    memory.GetClipBox(&clip);
+    EXPECT_EQ(clip, CRect(0, 0, 8, 8));
+
+    memory.FillSolidRect(0, 0, 8, 8, kWhite);
+    HICON icon = LoadIconImage(kTwoGridIcon, 4, 4);
+    ASSERT_NE(icon, nullptr);
+    memory.DrawState(CPoint(2, 2), CSize(4, 4), icon, DSS_NORMAL);
+    ASSERT_TRUE(target.dc.BitBlt(5, 5, 8, 8, &memory, 0, 0, SRCCOPY));
+    // Logical (7, 7)-(11, 11) of the target.
+    for (int y = 14; y < 22; ++y) {
+        for (int x = 14; x < 22; ++x) {
+            EXPECT_EQ(target.At(x, y), InCheckerboard(x, y) ? kBlue : kWhite) << x << "," << y;
+        }
+    }
+
+    // A focus rectangle inverts whole logical pixels: all four device pixels of one.
+    const RECT frame{0, 0, 4, 4};
+    memory.DrawFocusRect(&frame);
+    const QImage& pixels = bitmap.GetQImage();
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+        EXPECT_EQ(pixels.pixel(p) & 0xFFFFFFU, 0U) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(pixels.pixel(2, 0) & 0xFFFFFFU, 0xFFFFFFU);
+    EXPECT_TRUE(DestroyIcon(icon));
 }
 
 TEST_F(Drawing, BitBltCopiesFromAnOffsetToAnOffset) {
