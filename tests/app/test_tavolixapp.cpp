@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QObject>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "Resource.h"
@@ -77,6 +80,53 @@ TEST_F(TavolixAppTest, LockThatCannotBeTakenRunsUnchecked) {
     std::ofstream(notAFolder) << "x";
     CTavolixApp app(notAFolder, ProgramFolder());
     EXPECT_TRUE(RunUntilQuit(app));
+}
+
+// Wayland: XWayland is chosen only when it is there and the user has not chosen.
+TEST(TavolixAppPlatformTest, WaylandRunsThroughXWaylandUnlessTheUserChose) {
+    const struct {
+        const char* platform;
+        const char* wayland;
+        const char* display;
+        const char* expected;  // null: left unset
+    } cases[] = {
+        {nullptr, "wayland-0", ":0", "xcb"},
+        {nullptr, "wayland-0", nullptr, nullptr},  // no XWayland: leave it to Qt
+        {"wayland", "wayland-0", ":0", "wayland"},
+        {nullptr, nullptr, ":0", nullptr},
+        {nullptr, "", ":0", nullptr},
+    };
+    const char* names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    auto set = [](const char* name, const char* value) {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.wayland ? c.wayland : "-") + " " +
+                     (c.display ? c.display : "-"));
+        set("QT_QPA_PLATFORM", c.platform);
+        set("WAYLAND_DISPLAY", c.wayland);
+        set("DISPLAY", c.display);
+        CTavolixApp::SelectPlatform();
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (c.expected == nullptr) {
+            EXPECT_EQ(platform, nullptr);
+        } else {
+            ASSERT_NE(platform, nullptr);
+            EXPECT_STREQ(platform, c.expected);
+        }
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,6 +98,32 @@ TEST_F(MainWindowTest, SetUpPlacesPagesStartButtonTrayIconAndMenu) {
     ASSERT_NE(sysMenu, nullptr);
     EXPECT_EQ(sysMenu->GetMenuItemID(1), SC_CLOSE);
     EXPECT_EQ(sysMenu->GetMenuString(1, MF_BYPOSITION), "Minimize to Tray");
+}
+
+// Every control Tab reaches has a name a screen reader can say; the links are among them.
+TEST_F(MainWindowTest, KeyboardReachesEveryControlAndEachHasAName) {
+    AddSamplePackage("sample.tvx");
+    auto dlg = OpenMainWindow();
+    PumpMessages();  // the links' deferred set-up
+
+    QWidget* window = dlg->GetQWidget()->window();
+    int reachable = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        // The drop-down list's own popup is a window of its own, outside the Tab order.
+        if ((widget->focusPolicy() & Qt::TabFocus) == 0 || !widget->isEnabled() ||
+            widget->window() != window) {
+            continue;
+        }
+        ++reachable;
+        EXPECT_FALSE(widget->accessibleName().isEmpty())
+            << widget->metaObject()->className() << " \"" << widget->objectName().toStdString()
+            << "\" has no accessible name";
+    }
+    EXPECT_GE(reachable, 7);  // tabs, Start, list, Rescan, slider, edit box, two links
+    for (CWnd* link : {static_cast<CWnd*>(&dlg->m_pAboutPage->m_emailLink),
+                       static_cast<CWnd*>(&dlg->m_pAboutPage->m_homepageLink)}) {
+        EXPECT_TRUE(link->GetQWidget()->focusPolicy() & Qt::TabFocus);
+    }
 }
 
 TEST_F(MainWindowTest, StartButtonShowsOnlyWithTheSettingsTab) {
