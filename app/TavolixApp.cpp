@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "Icon.h"
 #include "MessageBox.h"

@@ -1,6 +1,8 @@
 // CTavolixDlg: construction, set-up of tabs, pages and buttons, the window's commands.
 #include "TavolixDlg.h"
 
+#include <utility>
+
 #include "AboutPage.h"
 #include "Bitmap.h"
 #include "DataExchange.h"
