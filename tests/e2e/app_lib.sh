@@ -1,4 +1,5 @@
 # Helpers for the real program on the private desktop of lib.sh: a copy of the program with a
+# shellcheck shell=bash disable=SC2034  # APP_* are read by the scripts that source this
 # package folder of its own, its main window, its tray icon and menu, its popup.
 # Source lib.sh first, then this; app_start needs e2e_start_desktop to have run.
 
