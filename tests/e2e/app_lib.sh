@@ -1,7 +1,7 @@
 # Helpers for the real program on the private desktop of lib.sh: a copy of the program with a
-# shellcheck shell=bash disable=SC2034  # APP_* are read by the scripts that source this
 # package folder of its own, its main window, its tray icon and menu, its popup.
 # Source lib.sh first, then this; app_start needs e2e_start_desktop to have run.
+# shellcheck shell=bash disable=SC2034  # APP_* are read by the scripts that source this
 
 # app_install PROGRAM PACKAGE...: copies the program and the packages into a folder of its own,
 # so the packages of the build tree are not found. Sets APP_BIN.
