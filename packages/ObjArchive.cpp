@@ -139,26 +139,25 @@ std::uint8_t CArchive::ReadByte() {
     return static_cast<std::uint8_t>(b[0]);
 }
 
+inline void CArchive::ReadFixed(std::byte* out, std::size_t size) {
+    if (m_end - m_pos >= size) {
+        std::memcpy(out, m_buffer.data() + m_pos, size);
+        m_pos += size;
+    } else {
+        ReadBytes(out, size);
+    }
+}
+
 std::uint16_t CArchive::ReadWord() {
     std::byte b[2];
-    if (m_end - m_pos >= sizeof b) {
-        std::memcpy(b, m_buffer.data() + m_pos, sizeof b);
-        m_pos += sizeof b;
-    } else {
-        ReadBytes(b, sizeof b);
-    }
+    ReadFixed(b, sizeof b);
     return static_cast<std::uint16_t>(static_cast<unsigned>(b[0]) |
                                       (static_cast<unsigned>(b[1]) << 8));
 }
 
 std::uint32_t CArchive::ReadDWord() {
     std::byte b[4];
-    if (m_end - m_pos >= sizeof b) {
-        std::memcpy(b, m_buffer.data() + m_pos, sizeof b);
-        m_pos += sizeof b;
-    } else {
-        ReadBytes(b, sizeof b);
-    }
+    ReadFixed(b, sizeof b);
     return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }

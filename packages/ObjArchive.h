@@ -87,6 +87,8 @@ private:
     // Makes at least one byte available in the buffer, or throws.
     void Fill();
     void ReadBytes(std::byte* out, std::size_t size);
+    // ReadBytes for the fixed-width reads: straight from the buffer when all are there.
+    void ReadFixed(std::byte* out, std::size_t size);
     // Appends `size` bytes to `out` as they arrive, buffer by buffer; RecordTooLarge before
     // `out` would pass `maxBytes`.
     void ReadText(std::string& out, std::uint64_t size, std::size_t maxBytes = SIZE_MAX);

@@ -66,69 +66,97 @@ ZipError ErrorFromLibzip(int zipError, int systemError, bool encrypted) {
     }
 }
 
-// Reads a member up to its stated size and no further: libzip 1.7.3 reports a CRC error on
-// the read after the last byte of 7-Zip's AE-2 members (stored CRC 0), so that read is never
-// made. The CRC check libzip would have made on it is done here instead, wherever the
-// member carries a CRC.
-class CZipMemberSource final : public IByteSource {
+// A member's bytes up to its stated size and no further, checked against its CRC where it
+// carries one. A data fault (too few bytes, a wrong CRC) fails as `dataError`; the first
+// failure sticks.
+class CMemberSource : public IByteSource {
 public:
-    CZipMemberSource(zip_file_t* file, std::uint64_t size, bool encrypted, bool checkCrc,
-                     std::uint32_t crc)
-        : m_file(file),
-          m_remaining(size),
-          m_encrypted(encrypted),
-          m_checkCrc(checkCrc),
-          m_expectedCrc(crc),
-          m_crc(crc32(0, nullptr, 0)) {}
-    ~CZipMemberSource() override { zip_fclose(m_file); }
-    CZipMemberSource(const CZipMemberSource&) = delete;
-    CZipMemberSource& operator=(const CZipMemberSource&) = delete;
+    CMemberSource(const CMemberSource&) = delete;
+    CMemberSource& operator=(const CMemberSource&) = delete;
 
-    std::ptrdiff_t Read(std::byte* buffer, std::size_t size) override {
+    std::ptrdiff_t Read(std::byte* buffer, std::size_t size) final {
         if (m_failed)
             return -1;
         if (m_remaining == 0 || size == 0)
             return 0;
-        const std::uint64_t want = std::min<std::uint64_t>({size, m_remaining, PTRDIFF_MAX});
-        const zip_int64_t got = zip_fread(m_file, buffer, want);
-        if (got < 0) {
-            zip_error_t* error = zip_file_get_error(m_file);
-            return Fail(ErrorFromLibzip(zip_error_code_zip(error), zip_error_code_system(error),
-                                        m_encrypted));
-        }
+        // zlib's CRC takes at most UINT_MAX bytes a call.
+        const std::uint64_t want =
+            std::min<std::uint64_t>({size, m_remaining, PTRDIFF_MAX, UINT_MAX});
+        auto* out = reinterpret_cast<unsigned char*>(buffer);
+        const std::ptrdiff_t got = ReadSome(out, static_cast<std::size_t>(want));
+        if (got < 0)
+            return -1;
         if (got == 0)
-            return Fail(m_encrypted ? ZipError::WrongPassword : ZipError::Damaged);
+            return Fail(m_dataError);
         m_remaining -= static_cast<std::uint64_t>(got);
         if (m_checkCrc) {
-            m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got));
-            if (m_remaining == 0 && m_crc != m_expectedCrc) {
-                return Fail(m_encrypted ? ZipError::WrongPassword : ZipError::Damaged);
-            }
+            m_crc = crc32(m_crc, out, static_cast<uInt>(got));
+            if (m_remaining == 0 && m_crc != m_expectedCrc)
+                return Fail(m_dataError);
         }
-        return static_cast<std::ptrdiff_t>(got);
+        return got;
     }
 
-    std::string ErrorText() const override {
+    std::string ErrorText() const final {
         if (!m_failed)
             return {};
         return ZipErrorText(m_error);
     }
 
-private:
+protected:
+    CMemberSource(std::uint64_t size, bool checkCrc, std::uint32_t crc, ZipError dataError)
+        : m_remaining(size),
+          m_checkCrc(checkCrc),
+          m_expectedCrc(crc),
+          m_crc(crc32(0, nullptr, 0)),
+          m_dataError(dataError) {}
+
+    // Up to `size` (at least 1) bytes of the member; 0 if it ends early, -1 after Fail.
+    virtual std::ptrdiff_t ReadSome(unsigned char* out, std::size_t size) = 0;
+
     std::ptrdiff_t Fail(ZipError error) {
         m_failed = true;
         m_error = error;
         return -1;
     }
 
-    zip_file_t* m_file;
+private:
     std::uint64_t m_remaining;
-    bool m_encrypted;
     bool m_checkCrc;
     std::uint32_t m_expectedCrc;
     uLong m_crc;
+    ZipError m_dataError;
     bool m_failed = false;
     ZipError m_error = ZipError::None;
+};
+
+// A member as libzip reads it, never asking for more than the stated size: libzip 1.7.3
+// reports a CRC error on the read after the last byte of 7-Zip's AE-2 members (stored CRC 0),
+// so that read is never made. The CRC check libzip would have made on it is done here
+// instead, wherever the member carries a CRC.
+class CZipMemberSource final : public CMemberSource {
+public:
+    CZipMemberSource(zip_file_t* file, std::uint64_t size, bool encrypted, bool checkCrc,
+                     std::uint32_t crc)
+        : CMemberSource(size, checkCrc, crc,
+                        encrypted ? ZipError::WrongPassword : ZipError::Damaged),
+          m_file(file),
+          m_encrypted(encrypted) {}
+    ~CZipMemberSource() override { zip_fclose(m_file); }
+
+private:
+    std::ptrdiff_t ReadSome(unsigned char* out, std::size_t size) override {
+        const zip_int64_t got = zip_fread(m_file, out, size);
+        if (got < 0) {
+            zip_error_t* error = zip_file_get_error(m_file);
+            return Fail(ErrorFromLibzip(zip_error_code_zip(error), zip_error_code_system(error),
+                                        m_encrypted));
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+
+    zip_file_t* m_file;
+    bool m_encrypted;
 };
 
 // ---- ZipCrypto (traditional PKWARE) decryption, table-driven
@@ -197,30 +225,25 @@ int DosTimeCheckByte(time_t mtime) {
 // zlib. The raw bytes are pulled and decrypted in steps that start small and grow with what
 // was read before (a quarter of it, up to 4 KB), and a read returns what the steps so far gave
 // rather than decrypting ahead: decryption costs some 30 cycles a byte, and a load at the
-// first entry needs only the first few hundred. Bound by the stated size and checked against
-// the CRC as CZipMemberSource is; every failure of the data reads as a wrong password, since a
-// wrong one may have passed the check byte.
-class CZipCryptoSource final : public IByteSource {
+// first entry needs only the first few hundred. Every failure of the data reads as a wrong
+// password, since a wrong one may have passed the check byte.
+class CZipCryptoSource final : public CMemberSource {
 public:
     static constexpr std::size_t kSmallestStep = 128;
     static constexpr std::size_t kLargestStep = 4096;
 
     CZipCryptoSource(zip_file_t* raw, std::uint64_t rawSize, const ZipCryptoKeys& keys,
                      bool deflated, std::uint64_t size, std::uint32_t crc)
-        : m_raw(raw),
+        : CMemberSource(size, true, crc, ZipError::WrongPassword),
+          m_raw(raw),
           m_rawRemaining(rawSize),
           m_keys(keys),
-          m_deflated(deflated),
-          m_remaining(size),
-          m_expectedCrc(crc),
-          m_crc(crc32(0, nullptr, 0)) {}
+          m_deflated(deflated) {}
     ~CZipCryptoSource() override {
         if (m_inflating)
             inflateEnd(&m_stream);
         zip_fclose(m_raw);
     }
-    CZipCryptoSource(const CZipCryptoSource&) = delete;
-    CZipCryptoSource& operator=(const CZipCryptoSource&) = delete;
 
     // False when zlib cannot start; the caller then takes libzip's path.
     bool Start() {
@@ -230,38 +253,9 @@ public:
         return m_inflating;
     }
 
-    std::ptrdiff_t Read(std::byte* buffer, std::size_t size) override {
-        if (m_failed)
-            return -1;
-        if (m_remaining == 0 || size == 0)
-            return 0;
-        const std::uint64_t want =
-            std::min<std::uint64_t>({size, m_remaining, PTRDIFF_MAX, UINT_MAX});
-        auto* out = reinterpret_cast<unsigned char*>(buffer);
-        const std::ptrdiff_t got = m_deflated ? Inflate(out, static_cast<std::size_t>(want))
-                                              : ReadStored(out, static_cast<std::size_t>(want));
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            return Fail(ZipError::WrongPassword);
-        m_remaining -= static_cast<std::uint64_t>(got);
-        m_crc = crc32(m_crc, out, static_cast<uInt>(got));
-        if (m_remaining == 0 && m_crc != m_expectedCrc)
-            return Fail(ZipError::WrongPassword);
-        return got;
-    }
-
-    std::string ErrorText() const override {
-        if (!m_failed)
-            return {};
-        return ZipErrorText(m_error);
-    }
-
 private:
-    std::ptrdiff_t Fail(ZipError error) {
-        m_failed = true;
-        m_error = error;
-        return -1;
+    std::ptrdiff_t ReadSome(unsigned char* out, std::size_t size) override {
+        return m_deflated ? Inflate(out, size) : ReadStored(out, size);
     }
 
     // Up to `size` raw bytes, still encrypted; 0 at the end of the raw data, -1 on a failed
@@ -327,16 +321,11 @@ private:
     std::uint64_t m_rawRemaining;
     ZipCryptoKeys m_keys;
     bool m_deflated;
-    std::uint64_t m_remaining;
-    std::uint32_t m_expectedCrc;
-    uLong m_crc;
     z_stream m_stream{};
     bool m_inflating = false;
     bool m_streamEnd = false;
     std::uint64_t m_rawRead = 0;
     std::array<unsigned char, kLargestStep> m_input{};
-    bool m_failed = false;
-    ZipError m_error = ZipError::None;
 };
 
 bool IsAes(zip_uint16_t method) {

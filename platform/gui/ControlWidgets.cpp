@@ -30,6 +30,7 @@
 #include "ImageList.h"
 #include "SysColors.h"
 #include "SystemMetrics.h"
+#include "WindowManager.h"
 #include "Wnd.h"
 
 namespace {
@@ -546,12 +547,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (!KeyDown(VirtualKeyOf(event->key()))) {
+        if (!KeyDown(VirtualKey(event->key()))) {
             QSlider::keyPressEvent(event);
         }
     }
     void keyReleaseEvent(QKeyEvent* event) override {
-        if (!event->isAutoRepeat() && !KeyUp(VirtualKeyOf(event->key()))) {
+        if (!event->isAutoRepeat() && !KeyUp(VirtualKey(event->key()))) {
             QSlider::keyReleaseEvent(event);
         }
     }
@@ -580,29 +581,6 @@ protected:
     }
 
 private:
-    static int VirtualKeyOf(int key) {
-        switch (key) {
-            case Qt::Key_Left:
-                return VK_LEFT;
-            case Qt::Key_Up:
-                return VK_UP;
-            case Qt::Key_Right:
-                return VK_RIGHT;
-            case Qt::Key_Down:
-                return VK_DOWN;
-            case Qt::Key_PageUp:
-                return VK_PRIOR;
-            case Qt::Key_PageDown:
-                return VK_NEXT;
-            case Qt::Key_Home:
-                return VK_HOME;
-            case Qt::Key_End:
-                return VK_END;
-            default:
-                return 0;
-        }
-    }
-
     bool Step(SliderAction action) {
         triggerAction(action);
         return true;

@@ -95,6 +95,20 @@ private:
     bool m_active = false;
 };
 
+// One drawing attribute of a context; 0 for a handle that is no DC.
+template <typename T>
+T Attribute(HDC hDC, T DcAttributes::*attr) {
+    const DeviceContext* dc = LookUpDc(hDC);
+    return dc != nullptr ? dc->attrs.*attr : T{};
+}
+
+// Sets one drawing attribute and returns the one before; 0 for a handle that is no DC.
+template <typename T>
+T ExchangeAttribute(HDC hDC, T DcAttributes::*attr, T value) {
+    DeviceContext* dc = LookUpDc(hDC);
+    return dc != nullptr ? std::exchange(dc->attrs.*attr, value) : T{};
+}
+
 QRect Normalized(int left, int top, int right, int bottom) {
     return QRect(QPoint(std::min(left, right), std::min(top, bottom)),
                  QSize(std::abs(right - left), std::abs(bottom - top)));
@@ -550,59 +564,49 @@ CBitmap* CDC::GetCurrentBitmap() const {
 }
 
 COLORREF CDC::SetTextColor(COLORREF crColor) {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? std::exchange(dc->attrs.textColor, crColor) : 0;
+    return ExchangeAttribute(m_hDC, &DcAttributes::textColor, crColor);
 }
 
 COLORREF CDC::GetTextColor() const {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? dc->attrs.textColor : 0;
+    return Attribute(m_hDC, &DcAttributes::textColor);
 }
 
 COLORREF CDC::SetBkColor(COLORREF crColor) {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? std::exchange(dc->attrs.bkColor, crColor) : 0;
+    return ExchangeAttribute(m_hDC, &DcAttributes::bkColor, crColor);
 }
 
 COLORREF CDC::GetBkColor() const {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? dc->attrs.bkColor : 0;
+    return Attribute(m_hDC, &DcAttributes::bkColor);
 }
 
 int CDC::SetBkMode(int nBkMode) {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    if (dc == nullptr || (nBkMode != TRANSPARENT && nBkMode != OPAQUE)) {
+    if (nBkMode != TRANSPARENT && nBkMode != OPAQUE) {
         return 0;
     }
-    return std::exchange(dc->attrs.bkMode, nBkMode);
+    return ExchangeAttribute(m_hDC, &DcAttributes::bkMode, nBkMode);
 }
 
 int CDC::GetBkMode() const {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? dc->attrs.bkMode : 0;
+    return Attribute(m_hDC, &DcAttributes::bkMode);
 }
 
 UINT CDC::SetTextAlign(UINT nFlags) {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? std::exchange(dc->attrs.textAlign, nFlags) : 0;
+    return ExchangeAttribute(m_hDC, &DcAttributes::textAlign, nFlags);
 }
 
 UINT CDC::GetTextAlign() const {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? dc->attrs.textAlign : 0;
+    return Attribute(m_hDC, &DcAttributes::textAlign);
 }
 
 int CDC::SetMapMode(int nMapMode) {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    if (dc == nullptr || nMapMode != MM_TEXT) {
+    if (nMapMode != MM_TEXT) {
         return 0;
     }
-    return std::exchange(dc->attrs.mapMode, nMapMode);
+    return ExchangeAttribute(m_hDC, &DcAttributes::mapMode, nMapMode);
 }
 
 int CDC::GetMapMode() const {
-    DeviceContext* dc = LookUpDc(m_hDC);
-    return dc != nullptr ? dc->attrs.mapMode : 0;
+    return Attribute(m_hDC, &DcAttributes::mapMode);
 }
 
 CPoint CDC::SetViewportOrg(int x, int y) {

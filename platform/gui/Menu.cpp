@@ -136,6 +136,19 @@ std::pair<MenuData*, std::size_t> FindItem(HMENU menu, UINT item, UINT flags) {
     return {nullptr, 0};
 }
 
+// Sets the `mask` bits of an item's state to those of `flags` (which also say how `item`
+// names it); the bits before, or kNoItem if there is no such item.
+UINT SetItemState(HMENU menu, UINT item, UINT flags, UINT mask) {
+    auto [data, index] = FindItem(menu, item, flags);
+    if (data == nullptr) {
+        return kNoItem;
+    }
+    MenuItem& found = data->items[index];
+    const UINT before = found.flags & mask;
+    found.flags = (found.flags & ~mask) | (flags & mask);
+    return before;
+}
+
 // The item that AppendMenu or ModifyMenu describe; false for a submenu that is not a menu or is
 // this menu itself.
 bool MakeItem(HMENU owner, UINT flags, UINT_PTR id, LPCSTR text, MenuItem& item) {
@@ -344,25 +357,11 @@ BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) {
 }
 
 UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable) {
-    auto [data, index] = FindItem(m_hMenu, nIDEnableItem, nEnable);
-    if (data == nullptr) {
-        return kNoItem;
-    }
-    MenuItem& item = data->items[index];
-    const UINT before = item.flags & (MF_GRAYED | MF_DISABLED);
-    item.flags = (item.flags & ~(MF_GRAYED | MF_DISABLED)) | (nEnable & (MF_GRAYED | MF_DISABLED));
-    return before;
+    return SetItemState(m_hMenu, nIDEnableItem, nEnable, MF_GRAYED | MF_DISABLED);
 }
 
 UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
-    auto [data, index] = FindItem(m_hMenu, nIDCheckItem, nCheck);
-    if (data == nullptr) {
-        return kNoItem;
-    }
-    MenuItem& item = data->items[index];
-    const UINT before = item.flags & MF_CHECKED;
-    item.flags = (item.flags & ~MF_CHECKED) | (nCheck & MF_CHECKED);
-    return before;
+    return SetItemState(m_hMenu, nIDCheckItem, nCheck, MF_CHECKED);
 }
 
 BOOL CMenu::SetMenuDefaultItem(UINT uItem, BOOL fByPos) {

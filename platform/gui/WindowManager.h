@@ -14,6 +14,9 @@ class QEvent;
 class QObject;
 class QMouseEvent;
 
+// The Win32 virtual-key code of a Qt key; 0 for a key that has none here.
+int VirtualKey(int qtKey);
+
 // One native window.
 struct WindowEntry {
     HWND hwnd = nullptr;

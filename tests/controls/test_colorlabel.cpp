@@ -34,10 +34,6 @@ protected:
                                  CRect(4, 4, 4 + width, 4 + lines * lineHeight), &dialog, 1006));
     }
 
-    QImage Render() {
-        return label.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-
     // Rows [top, bottom) that hold a pixel other than the face colour.
     bool InkIn(const QImage& image, int top, int bottom, QRgb* sample = nullptr) const {
         const QRgb face = qRgb(GetRValue(kFace), GetGValue(kFace), GetBValue(kFace));
@@ -61,7 +57,7 @@ protected:
 
 TEST_F(ColorLabelTest, EmptyTextPaintsOnlyTheFaceAndTheWindowTextIsNeverShown) {
     Make(200, 1);
-    const QImage image = Render();
+    const QImage image = Render(label);
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(InkIn(image, 0, image.height()));
 }
@@ -72,7 +68,7 @@ TEST_F(ColorLabelTest, TextIsDrawnInTheOwnersColourFromTheTopLeft) {
     label.m_strText = "No files founded !";
     label.InvalidateRect(nullptr, TRUE);
     label.UpdateWindow();
-    const QImage image = Render();
+    const QImage image = Render(label);
 
     // The same text drawn on its own in the bold font at the corner.
     CDC dc;
@@ -90,7 +86,7 @@ TEST_F(ColorLabelTest, TextIsDrawnInTheOwnersColourFromTheTopLeft) {
 
     // Black, the other colour the program uses, leaves no red behind.
     label.m_crText = RGB(0, 0, 0);
-    const QImage black = Render();
+    const QImage black = Render(label);
     EXPECT_TRUE(InkIn(black, 0, black.height()));
     for (int y = 0; y < black.height(); ++y) {
         for (int x = 0; x < black.width(); ++x) {
@@ -102,12 +98,12 @@ TEST_F(ColorLabelTest, TextIsDrawnInTheOwnersColourFromTheTopLeft) {
 TEST_F(ColorLabelTest, LongTextWrapsAtWordsUnlessPathEllipsisIsOn) {
     Make(70, 3);
     label.m_strText = "alpha beta gamma delta";
-    QImage image = Render();
+    QImage image = Render(label);
     EXPECT_TRUE(InkIn(image, 0, lineHeight));
     EXPECT_TRUE(InkIn(image, lineHeight, 3 * lineHeight)) << "wrapped onto the next lines";
 
     label.m_bPathEllipsis = true;
-    image = Render();
+    image = Render(label);
     EXPECT_TRUE(InkIn(image, 0, lineHeight));
     EXPECT_FALSE(InkIn(image, lineHeight, 3 * lineHeight)) << "one shortened line";
 }

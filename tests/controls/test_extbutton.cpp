@@ -14,6 +14,7 @@
 #include "FontSet.h"
 #include "GuiFixture.h"
 #include "Icon.h"
+#include "PixelColor.h"
 #include "SysColors.h"
 #include "WindowDC.h"
 
@@ -45,11 +46,6 @@ constexpr COLORREF kText = RGB(0, 0, 80);
 constexpr COLORREF kGray = RGB(140, 140, 140);
 constexpr COLORREF kSelection = RGB(0, 90, 200);
 constexpr COLORREF kIconInk = RGB(200, 0, 200);
-
-COLORREF ToColorRef(QRgb p) {
-    return RGB(static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
-               static_cast<BYTE>(qBlue(p)));
-}
 
 // Pixels of one colour in a picture.
 QRect BoundsOf(const QImage& image, COLORREF color) {
@@ -109,19 +105,6 @@ protected:
         ResetSysColorOverrides();
     }
 
-    static QImage Render(CWnd& wnd) { return wnd.GetQWidget()->grab().toImage(); }
-    static CSize SizeOf(CWnd& wnd) {
-        CRect rect;
-        wnd.GetClientRect(&rect);
-        return rect.Size();
-    }
-    // The pointer at `point` of `wnd`, as the desktop reports it and as a move event.
-    void MoveTo(CWnd& wnd, CPoint point) {
-        CPoint screen = point;
-        wnd.ClientToScreen(&screen);
-        metrics.Values().cursorPos = screen;
-        SendMouse(wnd, QEvent::MouseMove, point);
-    }
     // A frame's corner colours: top-left and bottom-right.
     static std::pair<COLORREF, COLORREF> Corners(const QImage& image) {
         return {ToColorRef(image.pixel(0, 0)),

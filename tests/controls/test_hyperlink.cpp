@@ -129,28 +129,10 @@ protected:
         ResetSysColorOverrides();
     }
 
-    static QImage Render(CWnd& wnd) {
-        return wnd.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
     static int TextWidth(CWnd& wnd) {
         CWindowDC dc(nullptr);
         dc.SelectObject(CFont::FromHandle(reinterpret_cast<HFONT>(wnd.SendMessage(WM_GETFONT))));
         return dc.GetTextExtent(wnd.GetWindowText()).cx;
-    }
-    static CSize SizeOf(CWnd& wnd) {
-        CRect rect;
-        wnd.GetClientRect(&rect);
-        return rect.Size();
-    }
-    // The pointer at `point` of `wnd`, as the desktop reports it and as a move event.
-    void MoveTo(CWnd& wnd, CPoint point) {
-        SetPointer(wnd, point);
-        SendMouse(wnd, QEvent::MouseMove, point);
-    }
-    void SetPointer(CWnd& wnd, CPoint point) {
-        CPoint screen = point;
-        wnd.ClientToScreen(&screen);
-        metrics.Values().cursorPos = screen;
     }
     void ClickAt(CWnd& wnd, CPoint point) {
         MoveTo(wnd, point);

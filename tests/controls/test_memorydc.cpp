@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "DC.h"
 #include "MemoryDC.h"
+#include "PixelColor.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
-
-COLORREF PixelOf(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return RGB(static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
-               static_cast<BYTE>(qBlue(p)));
-}
 
 // A white 40 x 30 target to paint onto.
 struct Target {

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -148,13 +147,6 @@ QWidget* Item(CWnd& dialog, int id) {
     return item != nullptr ? item->GetQWidget() : nullptr;
 }
 
-void SendMove(QWidget* widget, QPoint local) {
-    QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(local),
-                      QPointF(widget->mapToGlobal(local)), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
 class DialogTest : public GuiFixture {
 protected:
     void SetUp() override {
@@ -204,21 +196,11 @@ TEST_F(DialogTest, SliderTracksTheDragThenReportsTheReleaseAndStepsByWin32Keys) 
     slider.SetPos(10);
     EXPECT_TRUE(dialog.log.empty()) << "setting the slider is not a notification";
     auto* widget = static_cast<QSlider*>(slider.GetQWidget());
-    QStyleOptionSlider option;
-    option.initFrom(widget);
-    option.orientation = Qt::Horizontal;
-    option.minimum = widget->minimum();
-    option.maximum = widget->maximum();
-    option.sliderPosition = widget->sliderPosition();
-    option.sliderValue = widget->value();
-    const QPoint handle =
-        widget->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, widget)
-            .center();
+    const QPoint handle = SliderHandle(widget);
 
     QTest::mousePress(widget, Qt::LeftButton, {}, handle);
-    SendMove(widget, handle + QPoint(widget->width() / 2, 0));
-    SendMove(widget, QPoint(widget->width() + 50, handle.y()));
+    DragTo(widget, handle + QPoint(widget->width() / 2, 0));
+    DragTo(widget, QPoint(widget->width() + 50, handle.y()));
     ASSERT_GE(dialog.log.size(), 2U);
     EXPECT_EQ(dialog.log.back(), "hscroll THUMBTRACK 3600 at 3600");
     const std::string middle = dialog.log[0];

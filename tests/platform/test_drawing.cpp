@@ -16,6 +16,7 @@
 #include "GuiFixture.h"
 #include "Icon.h"
 #include "PaintDC.h"
+#include "PixelColor.h"
 #include "SysColors.h"
 #include "WindowDC.h"
 
@@ -42,11 +43,7 @@ struct Surface {
     }
 
     QImage Image() const { return bitmap.GetQImage().copy(); }
-    COLORREF At(int x, int y) const {
-        const QRgb p = bitmap.GetQImage().pixel(x, y);
-        return RGB(static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
-                   static_cast<BYTE>(qBlue(p)));
-    }
+    COLORREF At(int x, int y) const { return PixelOf(bitmap.GetQImage(), x, y); }
     int LineHeight() const { return dc.GetTextExtent("a").cy; }
 
     CDC dc;
@@ -67,11 +64,7 @@ struct DenseSurface {
     }
 
     // The device pixel at (x, y).
-    COLORREF At(int x, int y) const {
-        const QRgb p = bitmap.GetQImage().pixel(x, y);
-        return RGB(static_cast<BYTE>(qRed(p)), static_cast<BYTE>(qGreen(p)),
-                   static_cast<BYTE>(qBlue(p)));
-    }
+    COLORREF At(int x, int y) const { return PixelOf(bitmap.GetQImage(), x, y); }
 
     CDC dc;
     CBitmap bitmap;

@@ -6,17 +6,16 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <random>
 #include <regex>
 #include <string>
 
 #include "PackagePassword.h"
 #include "PrivateProfile.h"
+#include "ScopedEnv.h"
 #include "SettingsPath.h"
 
 namespace fs = std::filesystem;
@@ -288,31 +287,6 @@ TEST_F(ProfileTest, PackagePasswordIsASettingWithADefault) {
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "PackagePassword", "other", m_path));
     EXPECT_EQ(ReadPackagePassword(m_path), "other");
 }
-
-// Sets an environment variable for one scope.
-class CScopedEnv {
-public:
-    CScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~CScopedEnv() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(SettingsPathTest, FollowsXdgConfigHome) {
     const CScopedEnv home("HOME", "/home/someone");

@@ -1,7 +1,5 @@
 // The interval controls driven by real keys and mouse: slider, edit box, spin and read-out agree.
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 #include "IntervalPageFixture.h"
 
@@ -31,23 +29,7 @@ protected:
     }
 
     QPoint SliderHandle() {
-        auto* slider = static_cast<QSlider*>(Widget(IDC_INTERVAL_SLIDER));
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = Qt::Horizontal;
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
-        return slider->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-            .center();
-    }
-    static void DragTo(QWidget* widget, QPoint local) {
-        QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(local),
-                          QPointF(widget->mapToGlobal(local)), Qt::NoButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        return GuiFixture::SliderHandle(static_cast<QSlider*>(Widget(IDC_INTERVAL_SLIDER)));
     }
 
     // Types `keys` into the edit box: the caret at the end, or the whole text selected first.

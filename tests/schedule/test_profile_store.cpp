@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "ProfileStore.h"
+#include "ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -80,15 +80,10 @@ TEST_F(ProfileStoreTest, NullValueAndNullKeyDelete) {
 
 TEST_F(ProfileStoreTest, DefaultFileIsInTheUsersConfigFolder) {
     const std::string config = (m_dir / "config").string();
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::string old = saved != nullptr ? saved : "";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    CProfileStore store;
-    if (saved != nullptr) {
-        setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
-    }
+    CProfileStore store = [&] {
+        const CScopedEnv env("XDG_CONFIG_HOME", config.c_str());
+        return CProfileStore();
+    }();
     EXPECT_EQ(store.IniFile(), config + "/tavolix/tavolix.ini");
     EXPECT_TRUE(store.WriteInt("Main", "Position1", 2));
     EXPECT_TRUE(fs::exists(store.IniFile()));

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -54,6 +58,50 @@ protected:
         QMouseEvent event(type, local, local, widget->mapToGlobal(local), button, buttons,
                           Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
+    }
+
+    // The pointer at `point` (client coordinates of `wnd`) as GetCursorPos reports it, and the
+    // same as a move event.
+    void SetPointer(CWnd& wnd, CPoint point) {
+        CPoint screen = point;
+        wnd.ClientToScreen(&screen);
+        metrics.Values().cursorPos = screen;
+    }
+    void MoveTo(CWnd& wnd, CPoint point) {
+        SetPointer(wnd, point);
+        SendMouse(wnd, QEvent::MouseMove, point);
+    }
+
+    // A move with the left button held, as a drag delivers it.
+    static void DragTo(QWidget* widget, QPoint local) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(local),
+                          QPointF(widget->mapToGlobal(local)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // The centre of a horizontal slider's handle, where the style draws it now.
+    static QPoint SliderHandle(QSlider* slider) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    }
+
+    // What the window shows, in plain 32-bit colour.
+    static QImage Render(CWnd& wnd) {
+        return wnd.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static CSize SizeOf(CWnd& wnd) {
+        CRect rect;
+        wnd.GetClientRect(&rect);
+        return rect.Size();
     }
 
     // A key press and release on `widget` (the focus widget in the program).
