@@ -14,7 +14,6 @@
 #include "SystemMenu.h"
 #include "SystemMetrics.h"
 #include "WinApp.h"
-#include "WindowModality.h"
 
 namespace {
 
@@ -55,8 +54,6 @@ void CTavolixDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CTavolixDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    // The tray icon and the popup must take clicks while this window is on screen.
-    AfxClearWindowModality(GetSafeHwnd());
 
     // The close command, at position 1, is what hides the window: say so.
     if (CMenu* pSysMenu = CMenu::FromHandle(::GetSystemMenu(GetSafeHwnd(), FALSE))) {

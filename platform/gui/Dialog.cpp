@@ -154,8 +154,10 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& dialog, CWnd* pParentWnd,
         if (dialog.x != 0 || dialog.y != 0) {
             widget->move(frame.left, frame.top);
         }
-        if (modal) {
-            widget->setWindowModality(Qt::ApplicationModal);
+        // As on the original platform, a modal dialog disables its owner and nothing else:
+        // the main window has none, and the tray icon and the popup must take clicks.
+        if (modal && owner != nullptr) {
+            widget->setWindowModality(Qt::WindowModal);
         }
     }
     widget->setWindowTitle(QString::fromUtf8(dialog.caption != nullptr ? dialog.caption : ""));
