@@ -24,7 +24,8 @@ const DialogItemTemplate kMainItems[] = {
     Item(IDC_START, K::Button, "Start", kTabStop | BS_PUSHBUTTON, 154, 7, 50, 14),
     Item(IDC_PACKAGE_LIST, K::ComboBox, "", kTabStop | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 56,
          133, 97, 83, "Selected file"),
-    Item(IDC_STATIC, K::Static, "Selected file :", WS_VISIBLE | SS_LEFT, 10, 135, 43, 8),
+    // Two units wider than first drawn: our dialog font is wider and the " :" was cut off.
+    Item(IDC_STATIC, K::Static, "Selected file :", WS_VISIBLE | SS_LEFT, 10, 135, 45, 8),
     Item(IDC_STATUS_LABEL, K::Static, "", WS_VISIBLE | SS_LEFT, 58, 149, 135, 8, "Status"),
     Item(IDC_RESCAN, K::Button, "", kTabStop | BS_PUSHBUTTON, 155, 132, 17, 15, "Rescan"),
     Item(IDC_STATIC, K::Button, "", WS_VISIBLE | BS_GROUPBOX, 7, 124, 197, 38, "Package"),
@@ -48,7 +49,8 @@ const DialogItemTemplate kIntervalItems[] = {
     Item(IDC_STATIC, K::Static, "sec.", WS_VISIBLE | WS_GROUP | SS_LEFT, 44, 49, 14, 8),
     Item(IDC_STATIC, K::Button, "Interval", WS_VISIBLE | BS_GROUPBOX, 0, 0, 183, 90),
     Item(IDC_START, K::Button, "Start", WS_TABSTOP | BS_PUSHBUTTON, 121, 67, 50, 14),
-    Item(IDC_STATIC, K::Static, "Current interval :", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 70, 53,
+    // Two units wider than first drawn, for the same reason as "Selected file :".
+    Item(IDC_STATIC, K::Static, "Current interval :", WS_VISIBLE | WS_GROUP | SS_LEFT, 7, 70, 55,
          8),
 };
 
