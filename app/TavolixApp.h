@@ -11,11 +11,8 @@ public:
     // program. Tests pass folders of their own.
     explicit CTavolixApp(std::string strLockFolder = {}, std::string strProgramFolder = {});
 
-    // Before the Qt application exists: on Wayland run through XWayland, since a Wayland
-    // client may not place its own windows and the popup must stand at the taskbar.
-    static void SelectPlatform();
-    // Once the Qt application exists: names, icon, resources, the real timers and message boxes.
-    static void InitApplication();
+    // Names, icon and the program's templates, once the window system is up.
+    void InitApplication() override;
 
     // A second copy ends at once, before any window; otherwise runs the main window until
     // Quit. Always FALSE: the program ends when it returns.

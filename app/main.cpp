@@ -1,6 +1,4 @@
-// The program's entry point: the Qt application and the one application object.
-#include <QApplication>
-
+// The program's entry point: the one application object, run by the window layer.
 #include "TavolixApp.h"
 
 namespace {
@@ -10,9 +8,5 @@ CTavolixApp theApp;
 }  // namespace
 
 int main(int argc, char** argv) {
-    CTavolixApp::SelectPlatform();
-    QApplication application(argc, argv);
-    CTavolixApp::InitApplication();
-    theApp.InitInstance();
-    return 0;
+    return AfxWinMain(argc, argv);
 }

@@ -115,7 +115,7 @@ TEST(TavolixAppPlatformTest, WaylandRunsThroughXWaylandUnlessTheUserChose) {
         set("QT_QPA_PLATFORM", c.platform);
         set("WAYLAND_DISPLAY", c.wayland);
         set("DISPLAY", c.display);
-        CTavolixApp::SelectPlatform();
+        AfxSelectDisplayPlatform();
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         if (c.expected == nullptr) {
             EXPECT_EQ(platform, nullptr);
