@@ -341,8 +341,14 @@ TEST_F(Drawing, DisabledIconLeavesTransparentPixelsAlone) {
 // which no scaling of the 4 x 4 can give.
 constexpr UINT kTwoGridIcon = 902;
 
-bool InCheckerboard(int x, int y) {
-    return (x + y) % 2 == 0;
+// The device pixels `area` of `s` hold icon 902's 8 x 8 artwork pixel for pixel, its ink in
+// `ink`, over white.
+void ExpectCheckerboard(const DenseSurface& s, const QRect& area, COLORREF ink) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            EXPECT_EQ(s.At(x, y), (x + y) % 2 == 0 ? ink : kWhite) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(Drawing, IconsDrawTheirArtworkForTheDevicePixelRatio) {
@@ -359,12 +365,8 @@ TEST_F(Drawing, IconsDrawTheirArtworkForTheDevicePixelRatio) {
         SCOPED_TRACE(size.cx);
         DenseSurface s(10, 10, 2.0);
         ASSERT_TRUE(s.dc.DrawState(CPoint(2, 2), size, icon, DSS_NORMAL));
-        // The logical rectangle (2, 2)-(6, 6) holds the 8 x 8 artwork pixel for pixel.
-        for (int y = 4; y < 12; ++y) {
-            for (int x = 4; x < 12; ++x) {
-                EXPECT_EQ(s.At(x, y), InCheckerboard(x, y) ? kBlue : kWhite) << x << "," << y;
-            }
-        }
+        // The logical rectangle (2, 2)-(6, 6).
+        ExpectCheckerboard(s, QRect(4, 4, 8, 8), kBlue);
         EXPECT_EQ(s.At(3, 4), kWhite);
         EXPECT_EQ(s.At(12, 4), kWhite);
     }
@@ -378,11 +380,7 @@ TEST_F(Drawing, DisabledIconAtDoubleDensityEmbossesTheDoubleSizeArtwork) {
     ASSERT_NE(icon, nullptr);
     DenseSurface s(10, 10, 2.0);
     ASSERT_TRUE(s.dc.DrawState(CPoint(2, 2), CSize(4, 4), icon, DSS_DISABLED));
-    for (int y = 4; y < 12; ++y) {
-        for (int x = 4; x < 12; ++x) {
-            EXPECT_EQ(s.At(x, y), InCheckerboard(x, y) ? kBlack : kWhite) << x << "," << y;
-        }
-    }
+    ExpectCheckerboard(s, QRect(4, 4, 8, 8), kBlack);
     // The highlight lies one logical pixel (two device pixels) down and to the right.
     EXPECT_EQ(s.At(12, 12), kRed);
     EXPECT_EQ(s.At(13, 13), kRed);
@@ -415,11 +413,7 @@ TEST_F(Drawing, CompatibleBitmapOfADenseTargetKeepsEveryPixelThroughBitBlt) {
     memory.DrawState(CPoint(2, 2), CSize(4, 4), icon, DSS_NORMAL);
     ASSERT_TRUE(target.dc.BitBlt(5, 5, 8, 8, &memory, 0, 0, SRCCOPY));
     // Logical (7, 7)-(11, 11) of the target.
-    for (int y = 14; y < 22; ++y) {
-        for (int x = 14; x < 22; ++x) {
-            EXPECT_EQ(target.At(x, y), InCheckerboard(x, y) ? kBlue : kWhite) << x << "," << y;
-        }
-    }
+    ExpectCheckerboard(target, QRect(14, 14, 8, 8), kBlue);
 
     // A focus rectangle inverts whole logical pixels: all four device pixels of one.
     const RECT frame{0, 0, 4, 4};
