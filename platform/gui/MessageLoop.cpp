@@ -4,7 +4,11 @@
 #include <QApplication>
 
 CMessageLoop::CMessageLoop(int& argc, char** argv)
-    : m_app(std::make_unique<QApplication>(argc, argv)) {}
+    : m_app(std::make_unique<QApplication>(argc, argv)) {
+    // A program ends with PostQuitMessage (or its modal loop), not when its last window goes:
+    // windows here hide to the tray, and a closing menu is a window too.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 CMessageLoop::~CMessageLoop() = default;
 

@@ -7,6 +7,7 @@
 
 #include "Icon.h"
 #include "MessageBox.h"
+#include "MessageLoop.h"
 #include "Timers.h"
 
 namespace {
@@ -64,7 +65,6 @@ void AfxSetApplicationIdentity(const char* pszName, const char* pszDesktopFile, 
     QApplication::setApplicationName(QString::fromUtf8(pszName));
     QApplication::setApplicationDisplayName(QString::fromUtf8(pszName));
     QApplication::setDesktopFileName(QString::fromUtf8(pszDesktopFile));
-    QApplication::setQuitOnLastWindowClosed(false);
     if (HICON hIcon = LoadIconImage(nIconId, 0, 0)) {
         QApplication::setWindowIcon(IconToQIcon(hIcon));
         DestroyIcon(hIcon);
@@ -75,7 +75,7 @@ void AfxSetApplicationIdentity(const char* pszName, const char* pszDesktopFile, 
 
 int AfxWinMain(int argc, char** argv) {
     AfxSelectDisplayPlatform();
-    QApplication application(argc, argv);
+    CMessageLoop loop(argc, argv);
     if (CWinApp* pApp = AfxGetApp()) {
         pApp->InitApplication();
         pApp->InitInstance();

@@ -39,11 +39,10 @@ CWinApp* AfxGetApp();
 // taskbar. Call before the window system starts.
 void AfxSelectDisplayPlatform();
 
-// The process's name, desktop entry and window icon; the main window only hides, so the
-// program ends with its modal loop, not with its last window; the real timers and message
-// boxes.
+// The process's name, desktop entry and window icon; the real timers and message boxes.
 void AfxSetApplicationIdentity(const char* pszName, const char* pszDesktopFile, UINT nIconId);
 
-// The program: starts the window system, then runs the application object's InitApplication
+// The program: starts the window system (a CMessageLoop: the program ends with its modal loop,
+// not with its last window), then runs the application object's InitApplication
 // and InitInstance. Returns the process's exit code.
 int AfxWinMain(int argc, char** argv);

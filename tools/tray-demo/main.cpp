@@ -1,8 +1,8 @@
 // tavolix-tray-demo: a main window hidden in the tray behind the program's icon and menu.
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 
+#include "MessageLoop.h"
 #include "Resource.h"
 #include "Templates.h"
 #include "TrayIcon.h"
@@ -48,7 +48,7 @@ protected:
                 m_tray.ShowFromTray(this);
             }
         } else if (id == ID_APP_EXIT) {
-            QApplication::exit(0);
+            PostQuitMessage(0);
         }
         return TRUE;
     }
@@ -61,9 +61,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // The closing menu is the last window to close while the main window hides.
-    QApplication::setQuitOnLastWindowClosed(false);
+    CMessageLoop loop(argc, argv);
     RegisterTavolixTemplates();
 
     CTrayIcon tray;
@@ -78,5 +76,5 @@ int main(int argc, char** argv) {
         tray.Create("Tavolix v1.0", &window, IDI_MAIN, IDR_TRAY_MENU, ID_HIDE_SHOW, false);
     // Without a tray the icon comes once one appears.
     Print(added ? "tray added\n" : "tray missing\n");
-    return QApplication::exec();
+    return loop.Run();
 }
