@@ -41,19 +41,7 @@ app_main_active() {
 app_icon_in_tray() {
   APP_ICON=$(xwininfo -root -tree | grep -A3 'YXTrayEmbedder' |
     grep -m1 -o '0x[0-9a-f]* "[^"]*": ("tavolix" ' | cut -d' ' -f1) || return 1
-  [[ -n "$APP_ICON" ]] && app_screen_geometry "$APP_ICON" >/dev/null
-}
-
-# "left top right bottom" on the screen, also for a window embedded in the tray.
-app_screen_geometry() {
-  local info x y w h
-  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  grep -q 'Map State: IsViewable' <<<"$info" || return 1
-  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
-  echo "$x $y $((x + w)) $((y + h))"
+  [[ -n "$APP_ICON" ]] && e2e_screen_geometry "$APP_ICON" >/dev/null
 }
 
 # The popup on screen. Sets APP_POPUP.
@@ -114,7 +102,7 @@ app_menu_closed() {
 APP_CLICKS=0
 app_menu() {
   local l t r b x end=$((SECONDS + E2E_DEADLINE))
-  read -r l t r b <<<"$(app_screen_geometry "$APP_ICON")"
+  read -r l t r b <<<"$(e2e_screen_geometry "$APP_ICON")"
   while ((SECONDS < end)); do
     if ! app_menu_open; then
       x=$((l + (r - l) / 6))

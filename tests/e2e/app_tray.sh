@@ -25,7 +25,7 @@ xdotool key alt+F4
 e2e_wait "the close command to hide the main window" app_main_hidden
 kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the close command ended the program"
 
-read -r l t r b <<<"$(app_screen_geometry "$APP_ICON")"
+read -r l t r b <<<"$(e2e_screen_geometry "$APP_ICON")"
 xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click --repeat 2 --delay 80 1
 e2e_wait "a double-click on the icon to show the main window" app_main_active
 

@@ -194,3 +194,16 @@ e2e_screenshot() {
   import -window root "$1"
   e2e_log "screenshot: $1"
 }
+
+# e2e_screen_geometry WINDOW: "left top right bottom" on the screen from the absolute position,
+# also for a window embedded in the tray; fails while the window is not viewable.
+e2e_screen_geometry() {
+  local info x y w h
+  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  grep -q 'Map State: IsViewable' <<<"$info" || return 1
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  echo "$x $y $((x + w)) $((y + h))"
+}

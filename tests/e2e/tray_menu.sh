@@ -33,26 +33,14 @@ demo_pid=$E2E_LAST_PID
 out="$E2E_TMP/demo.out"
 e2e_wait "the demo's tray icon" e2e_line_in "$out" '^tray added$'
 
-# "left top right bottom" on the screen from the absolute position, also for embedded windows.
-screen_geometry() {
-  local info x y w h
-  info=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  grep -q 'Map State: IsViewable' <<<"$info" || return 1
-  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
-  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
-  echo "$x $y $((x + w)) $((y + h))"
-}
-
 # The icon's window as icewm's tray embeds it, mapped and inside the tray. Sets $icon.
 icon_in_tray() {
   icon=$(xwininfo -root -tree | grep -A3 'YXTrayEmbedder' |
     grep -m1 -o "0x[0-9a-f]* \"$name\"" | cut -d' ' -f1) || return 1
-  [[ -n "$icon" ]] && screen_geometry "$icon" >/dev/null
+  [[ -n "$icon" ]] && e2e_screen_geometry "$icon" >/dev/null
 }
 e2e_wait "the icon embedded in icewm's tray" icon_in_tray
-read -r il it ir ib <<<"$(screen_geometry "$icon")"
+read -r il it ir ib <<<"$(e2e_screen_geometry "$icon")"
 iw=$((ir - il))
 ih=$((ib - it))
 e2e_log "tray icon $icon at $il $it, $iw x $ih"
@@ -82,7 +70,7 @@ menu_open() {
   local id
   menu=""
   for id in $(xwininfo -root -children | awk -v n="\"$name\":" '$2 == n {print $1}'); do
-    read -r ml mt mr mb <<<"$(screen_geometry "$id")" || continue
+    read -r ml mt mr mb <<<"$(e2e_screen_geometry "$id")" || continue
     if ((mr - ml > 8 && mb - mt > 8)); then
       menu=$id
       return 0
@@ -153,7 +141,7 @@ choose() {
 }
 
 open_menu
-read -r ml mt mr mb <<<"$(screen_geometry "$menu")"
+read -r ml mt mr mb <<<"$(e2e_screen_geometry "$menu")"
 e2e_log "menu $menu at $ml $mt, $((mr - ml)) x $((mb - mt))"
 # Qt keeps the menu on the screen and off the taskbar, next to the pointer.
 px=$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) .*/\1/p')
