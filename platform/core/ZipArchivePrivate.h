@@ -1,0 +1,83 @@
+// What the ZIP reader's sources share: libzip error mapping and the checked member stream.
+// Only the layer's own sources include this.
+#pragma once
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ZipArchive.h"
+
+ZipError ErrorFromErrno(int error);
+
+// What a libzip error means for the caller. `encrypted`: the member is encrypted, so damage
+// may as well be a wrong password that passed the one-byte check.
+ZipError ErrorFromLibzip(int zipError, int systemError, bool encrypted);
+
+// A member's bytes up to its stated size and no further, checked against its CRC where it
+// carries one. A data fault (too few bytes, a wrong CRC) fails as `dataError`; the first
+// failure sticks.
+class CMemberSource : public IByteSource {
+public:
+    CMemberSource(const CMemberSource&) = delete;
+    CMemberSource& operator=(const CMemberSource&) = delete;
+
+    std::ptrdiff_t Read(std::byte* buffer, std::size_t size) final {
+        if (m_failed)
+            return -1;
+        if (m_remaining == 0 || size == 0)
+            return 0;
+        // zlib's CRC takes at most UINT_MAX bytes a call.
+        const std::uint64_t want =
+            std::min<std::uint64_t>({size, m_remaining, PTRDIFF_MAX, UINT_MAX});
+        auto* out = reinterpret_cast<unsigned char*>(buffer);
+        const std::ptrdiff_t got = ReadSome(out, static_cast<std::size_t>(want));
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            return Fail(m_dataError);
+        m_remaining -= static_cast<std::uint64_t>(got);
+        if (m_checkCrc) {
+            m_crc = crc32(m_crc, out, static_cast<uInt>(got));
+            if (m_remaining == 0 && m_crc != m_expectedCrc)
+                return Fail(m_dataError);
+        }
+        return got;
+    }
+
+    std::string ErrorText() const final {
+        if (!m_failed)
+            return {};
+        return ZipErrorText(m_error);
+    }
+
+protected:
+    CMemberSource(std::uint64_t size, bool checkCrc, std::uint32_t crc, ZipError dataError)
+        : m_remaining(size),
+          m_checkCrc(checkCrc),
+          m_expectedCrc(crc),
+          m_crc(crc32(0, nullptr, 0)),
+          m_dataError(dataError) {}
+
+    // Up to `size` (at least 1) bytes of the member; 0 if it ends early, -1 after Fail.
+    virtual std::ptrdiff_t ReadSome(unsigned char* out, std::size_t size) = 0;
+
+    std::ptrdiff_t Fail(ZipError error) {
+        m_failed = true;
+        m_error = error;
+        return -1;
+    }
+
+private:
+    std::uint64_t m_remaining;
+    bool m_checkCrc;
+    std::uint32_t m_expectedCrc;
+    uLong m_crc;
+    ZipError m_dataError;
+    bool m_failed = false;
+    ZipError m_error = ZipError::None;
+};
