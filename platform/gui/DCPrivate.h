@@ -1,6 +1,7 @@
 // What a DC handle stands for. Only the layer's own sources include this.
 #pragma once
 
+#include <QPainter>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -12,6 +13,8 @@
 #include "DC.h"
 
 class CWnd;
+struct BitmapData;
+struct FontData;
 
 // The state SaveDC keeps.
 struct DcAttributes {
@@ -54,3 +57,27 @@ HDC CreateMeasuringDc(CWnd* pWnd);
 // Device pixels to a logical one where the context draws: the painted window's, or the
 // selected bitmap's; 1 for a measuring context or a handle that is not a DC.
 double DevicePixelRatioOf(HDC hDC);
+
+// The font selected into the context, or the system font when that one is gone.
+FontData& FontOf(const DeviceContext& dc);
+// A memory context's bitmap; null for any other context.
+BitmapData* SelectedBitmap(const DeviceContext& dc);
+// Whether a QPainter can draw into the image (colour bitmaps; not monochrome ones).
+bool Paintable(const QImage& image);
+
+// A painter on the context's target for one operation, in logical coordinates. Inactive when
+// the context draws nowhere (a screen DC, a memory DC holding only its monochrome bitmap).
+class DcPainter {
+public:
+    explicit DcPainter(DeviceContext& dc);
+    DcPainter(const DcPainter&) = delete;
+    DcPainter& operator=(const DcPainter&) = delete;
+
+    explicit operator bool() const { return m_active; }
+    QPainter* operator->() { return &m_painter; }
+    QPainter& get() { return m_painter; }
+
+private:
+    QPainter m_painter;
+    bool m_active = false;
+};
