@@ -1,5 +1,4 @@
-// What the ZIP reader's sources share: libzip error mapping and the checked member stream.
-// Only the layer's own sources include this.
+// Shared by the ZIP reader's sources only: libzip error mapping and the checked member stream.
 #pragma once
 
 #include <zlib.h>

@@ -1,5 +1,4 @@
-// CDC's painting: filled and 3-D rectangles, focus frames, pattern and bitmap blits, DrawState's
-// images and painting with a QPainter.
+// CDC's painting: fills, 3-D and focus frames, blits, DrawState's images, painting with Qt.
 #include <QPainter>
 #include <algorithm>
 #include <set>
