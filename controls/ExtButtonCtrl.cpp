@@ -297,7 +297,9 @@ BOOL CExtButtonCtrl::CheckHover() {
     GetWindowRect(&rcWindow);
     POINT ptCursor;
     GetCursorPos(&ptCursor);
-    if (m_bMouseDown || !rcWindow.PtInRect(ptCursor)) {
+    // A hidden button (its window hidden to the tray with the pointer still on the spot) has no
+    // hover to show: without this the 10 ms timer would run for as long as the pointer stays.
+    if (m_bMouseDown || !rcWindow.PtInRect(ptCursor) || !IsWindowVisible()) {
         KillTimer(IDT_HOVER);
         m_bMouseOver = FALSE;
         if (m_bOverDrawn) {

@@ -266,7 +266,8 @@ void CHyperLink::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CHyperLink::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == kHoverTimer && IsTextStyle()) {
-        if (IsPointerOverText()) {
+        // A hidden link has no hover, so its timer must not outlive the window's showing.
+        if (IsWindowVisible() && IsPointerOverText()) {
             m_bHover = true;
         } else {
             KillTimer(kHoverTimer);

@@ -197,6 +197,17 @@ TEST_F(ExtButtonTest, IconOnlyButtonAtRestHoveredPressedAndDisabled) {
     EXPECT_EQ(BoundsOf(image, kLight), atRest.translated(1, 1));
 }
 
+// Start hides the main window with the pointer still on the button: the hover timer must stop.
+TEST_F(ExtButtonTest, HoverEndsWhenTheButtonIsHiddenUnderThePointer) {
+    const CSize size = SizeOf(*button);
+    MoveTo(*button, CPoint(size.cx / 2, size.cy / 2));
+    ASSERT_TRUE(button->m_bMouseOver);
+    dialog.ShowWindow(SW_HIDE);
+    clock.Advance(10);
+    EXPECT_FALSE(button->m_bMouseOver);
+    EXPECT_FALSE(clock.IsArmed(button->GetSafeHwnd(), IDT_HOVER));
+}
+
 TEST_F(ExtButtonTest, ASecondQuickClickPressesAgain) {
     const CSize size = SizeOf(*button);
     const CPoint centre(size.cx / 2, size.cy / 2);
