@@ -90,6 +90,15 @@ void CExtButtonCtrl::SetFillColors(COLORREF crFrame, COLORREF crHoverFill, COLOR
 
 // Images.
 
+BOOL CExtButtonCtrl::SetImageSize(int cx, int cy, BOOL bRedraw) {
+    m_cxImage = cx;
+    m_cyImage = cy;
+    if (bRedraw) {
+        Redraw();
+    }
+    return TRUE;
+}
+
 BOOL CExtButtonCtrl::LoadIcons(int cx, int cy, LPCSTR lpszIcon, LPCSTR lpszIconPressed,
                                BOOL bRedraw) {
     FreeImages();
@@ -105,12 +114,7 @@ BOOL CExtButtonCtrl::LoadIcons(int cx, int cy, LPCSTR lpszIcon, LPCSTR lpszIconP
             return FALSE;
         }
     }
-    m_cxImage = cx;
-    m_cyImage = cy;
-    if (bRedraw) {
-        Redraw();
-    }
-    return TRUE;
+    return SetImageSize(cx, cy, bRedraw);
 }
 
 BOOL CExtButtonCtrl::LoadIconsById(int cx, int cy, UINT nIDIcon, UINT nIDIconPressed, BOOL) {
@@ -128,12 +132,7 @@ BOOL CExtButtonCtrl::SetIcons(int cx, int cy, HICON hIcon, HICON hIconPressed, B
     }
     m_hIconNormal = hIcon;
     m_hIconPressed = hIconPressed;
-    m_cxImage = cx;
-    m_cyImage = cy;
-    if (bRedraw) {
-        Redraw();
-    }
-    return TRUE;
+    return SetImageSize(cx, cy, bRedraw);
 }
 
 BOOL CExtButtonCtrl::LoadBitmaps(int cx, int cy, UINT nIDBitmap, BOOL bRedraw) {
@@ -146,12 +145,7 @@ BOOL CExtButtonCtrl::LoadBitmaps(int cx, int cy, UINT nIDBitmap, BOOL bRedraw) {
     if (m_hBitmapDisabled == nullptr) {
         return FALSE;
     }
-    m_cxImage = cx;
-    m_cyImage = cy;
-    if (bRedraw) {
-        Redraw();
-    }
-    return TRUE;
+    return SetImageSize(cx, cy, bRedraw);
 }
 
 BOOL CExtButtonCtrl::SetImageTextPos(int xImage, int yImage, int xText, int yText, BOOL bRedraw) {

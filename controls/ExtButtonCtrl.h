@@ -113,6 +113,8 @@ private:
     // The timer check; FALSE when hovering ended and the tick needs no default handling.
     BOOL CheckHover();
     void Redraw();
+    // The image size every image setter ends with; TRUE, as their results are.
+    BOOL SetImageSize(int cx, int cy, BOOL bRedraw);
     // Where a w x h item starts before alignment: centred vertically, and horizontally with
     // the image above, else at the margin.
     CPoint CentredPos(int cx, int cy) const;
