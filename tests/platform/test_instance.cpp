@@ -29,9 +29,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    // Forks a child that takes the lock, reports its state on a pipe and then waits until
-    // every write end of the pipe `release` is closed (or it is killed).
-    pid_t StartHolder(const int release[2], int* report) {
+    // Forks a child that waits until every write end of `start` (when given) is closed, takes
+    // the lock, reports its state on a pipe and then waits until every write end of the pipe
+    // `release` is closed (or it is killed).
+    pid_t StartHolder(const int release[2], int* report, const int* start = nullptr) {
         int pipeFds[2];
         EXPECT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
@@ -39,11 +40,16 @@ protected:
             alarm(30);  // never outlive a broken test
             close(pipeFds[0]);
             close(release[1]);
+            char byte;
+            if (start != nullptr) {
+                close(start[1]);
+                while (read(start[0], &byte, 1) > 0) {
+                }
+            }
             const CSingleInstanceLock lock(m_dir);
             const char state = static_cast<char>('0' + static_cast<int>(lock.GetState()));
             if (write(pipeFds[1], &state, 1) != 1)
                 _exit(2);
-            char byte;
             while (read(release[0], &byte, 1) > 0) {
             }
             _exit(0);
@@ -86,29 +92,40 @@ TEST_F(InstanceTest, HeldByOneProcessRefusesAnotherUntilItDies) {
     EXPECT_EQ(CSingleInstanceLock(m_dir).GetState(), State::Refused);
 }
 
+// Twenty children held at a barrier and let go at once, so they take the lock at the same
+// moment rather than in the order they were forked; repeated, each race in a fresh folder.
 TEST_F(InstanceTest, TwentyRacingStartsLeaveExactlyOneHolder) {
-    int release[2];
-    ASSERT_EQ(pipe(release), 0);
-    std::vector<pid_t> children;
-    std::vector<int> reports;
-    for (int i = 0; i < 20; ++i) {
-        int report = -1;
-        children.push_back(StartHolder(release, &report));
-        reports.push_back(report);
+    for (int race = 0; race < 10; ++race) {
+        SCOPED_TRACE(race);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        int start[2];
+        int release[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(release), 0);
+        std::vector<pid_t> children;
+        std::vector<int> reports;
+        for (int i = 0; i < 20; ++i) {
+            int report = -1;
+            children.push_back(StartHolder(release, &report, start));
+            reports.push_back(report);
+        }
+        close(start[0]);
+        close(start[1]);  // the barrier opens
+        int acquired = 0;
+        int refused = 0;
+        for (int report : reports) {
+            const State state = ReadState(report);
+            acquired += state == State::Acquired;
+            refused += state == State::Refused;
+        }
+        close(release[1]);  // every child has answered while all of them were alive
+        for (pid_t child : children)
+            waitpid(child, nullptr, 0);
+        close(release[0]);
+        EXPECT_EQ(acquired, 1);
+        EXPECT_EQ(refused, 19);
     }
-    int acquired = 0;
-    int refused = 0;
-    for (int report : reports) {
-        const State state = ReadState(report);
-        acquired += state == State::Acquired;
-        refused += state == State::Refused;
-    }
-    close(release[1]);  // every child has answered while all of them were alive
-    for (pid_t child : children)
-        waitpid(child, nullptr, 0);
-    close(release[0]);
-    EXPECT_EQ(acquired, 1);
-    EXPECT_EQ(refused, 19);
 }
 
 TEST_F(InstanceTest, LockIsNotInheritedByStartedPrograms) {

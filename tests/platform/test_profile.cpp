@@ -1,16 +1,24 @@
 // Tests of the private profile functions and the settings path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "PackagePassword.h"
@@ -212,43 +220,139 @@ TEST_F(ProfileTest, FirstWriteMakesAPrivateFolder) {
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
-// Kills a writer at random moments: the file must always hold every key, never a torn file.
+// The number of kills of the crash loop: TAVOLIX_CRASH_KILLS, else 300 (bench/crash-loop runs
+// thousands).
+int CrashKills() {
+    const char* text = std::getenv("TAVOLIX_CRASH_KILLS");
+    const int kills = text != nullptr ? std::atoi(text) : 0;
+    return kills > 0 ? kills : 300;
+}
+
+// The writer's package keys: File<n> changes length with every write, so a torn file shows;
+// both carry the stamp of the write, which only grows.
+std::string PackagePath(long long stamp) {
+    return "/home/u/" + std::string(static_cast<std::size_t>(stamp % 500), 'p') + "-" +
+           std::to_string(stamp) + ".tvx";
+}
+
+// Whether another process holds the file's write lock. Taken and dropped at once.
+bool LockHeld(const std::string& path, int operation) {
+    const int fd = open((path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = flock(fd, operation | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+// Kills a writer at random moments, many of them inside a write (lock held, temporary file
+// half written), as the program writes a package's File<n> and then its Position<n>. After
+// every kill: one section, every line a key with a value the writer wrote, every key there,
+// no stamp older than one seen before, no Position ahead of its File; the dead writer's lock
+// is free, and the next write goes through and leaves no temporary file behind.
 TEST_F(ProfileTest, SurvivesAWriterKilledMidWrite) {
-    constexpr int kKeys = 10;
-    for (int k = 0; k < kKeys; ++k) {
+    constexpr int kPackages = 5;
+    constexpr long long kRound = 100000;  // stamps of round r: (r + 1) * kRound + i
+    const auto fileKey = [](int n) { return "File" + std::to_string(n); };
+    const auto positionKey = [](int n) { return "Position" + std::to_string(n); };
+    for (int n = 1; n <= kPackages; ++n) {
         ASSERT_TRUE(
-            WritePrivateProfileStringA("Main", ("Key" + std::to_string(k)).c_str(), "0", m_path));
+            WritePrivateProfileStringA("Main", fileKey(n).c_str(), PackagePath(0).c_str(), m_path));
+        ASSERT_TRUE(WritePrivateProfileStringA("Main", positionKey(n).c_str(), "0", m_path));
     }
-    const std::regex line(R"(\[Main\]|Key\d=\d+|Pad=x+)");
+    const std::regex keyLine(R"((File|Position)(\d)=(.*))");
+    const std::regex pathValue(R"(/home/u/(p*)-(\d+)\.tvx)");
+    std::map<std::string, long long> last;  // the stamp each key had at the last look
+    const int kills = CrashKills();
+    int inside = 0;    // kills that stopped a writer holding the lock
+    int leftover = 0;  // kills that left a temporary file
     std::mt19937 random(12345);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < kills; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             alarm(30);  // never outlive a broken test
-            for (int i = 1;; ++i) {
-                const std::string key = "Key" + std::to_string(i % kKeys);
-                WritePrivateProfileStringA("Main", key.c_str(), std::to_string(i).c_str(), m_path);
-                // A value that changes the file's length, so torn writes would show.
-                WritePrivateProfileStringA("Main", "Pad", std::string(1 + i % 3000, 'x').c_str(),
+            if (write(ready[1], "r", 1) != 1)
+                _exit(1);
+            for (long long i = 0;; ++i) {
+                const long long stamp = (round + 1) * kRound + i;
+                const int n = static_cast<int>(i % kPackages) + 1;
+                WritePrivateProfileStringA("Main", fileKey(n).c_str(), PackagePath(stamp).c_str(),
                                            m_path);
+                WritePrivateProfileStringA("Main", positionKey(n).c_str(),
+                                           std::to_string(stamp).c_str(), m_path);
             }
         }
-        usleep(random() % 4000);
-        kill(child, SIGKILL);
+        // Timed from the writer's start: a child takes milliseconds to run on a busy machine.
+        close(ready[1]);
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        usleep(random() % 8000);
+        // Stopped first, so the moment of the kill can be looked at; SIGKILL then ends it there.
+        kill(child, SIGSTOP);
         int status = 0;
-        waitpid(child, &status, 0);
+        ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+        inside += LockHeld(m_path, LOCK_SH);
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the writer ended by itself";
+        leftover += fs::exists(m_path + ".tmp");
+        ASSERT_FALSE(LockHeld(m_path, LOCK_EX))
+            << "round " << round << ": the lock outlived its writer";
 
-        std::ifstream in(m_path);
-        for (std::string text; std::getline(in, text);) {
-            ASSERT_TRUE(std::regex_match(text, line)) << "round " << round << ": " << text;
+        const std::string text = ReadText(m_path);
+        ASSERT_TRUE(!text.empty() && text.back() == '\n') << "round " << round << ": " << text;
+        std::istringstream lines(text);
+        std::string line;
+        std::getline(lines, line);
+        ASSERT_EQ(line, "[Main]") << "round " << round;
+        std::map<std::string, long long> stamps;
+        while (std::getline(lines, line)) {
+            if (line.rfind("Checked=", 0) == 0)
+                continue;
+            std::smatch key;
+            ASSERT_TRUE(std::regex_match(line, key, keyLine)) << "round " << round << ": " << line;
+            long long stamp = 0;
+            if (key[1] == "File") {
+                std::smatch path;
+                const std::string value = key[3];
+                ASSERT_TRUE(std::regex_match(value, path, pathValue))
+                    << "round " << round << ": " << line;
+                stamp = std::stoll(path[2]);
+                ASSERT_EQ(path[1].length(), stamp % 500) << line;
+            } else {
+                stamp = std::stoll(key[3]);
+            }
+            ASSERT_TRUE(stamps.emplace(key[1].str() + key[2].str(), stamp).second)
+                << "round " << round << ": twice: " << line;
         }
-        for (int k = 0; k < kKeys; ++k) {
-            ASSERT_GE(
-                GetPrivateProfileIntA("Main", ("Key" + std::to_string(k)).c_str(), -1, m_path), 0)
-                << "round " << round << " lost Key" << k;
+        for (int n = 1; n <= kPackages; ++n) {
+            for (const std::string& key : {fileKey(n), positionKey(n)}) {
+                ASSERT_EQ(stamps.count(key), 1u) << "round " << round << " lost " << key;
+                const long long stamp = stamps[key];
+                ASSERT_LT(stamp, (round + 2) * kRound) << key << " holds a stamp never written";
+                ASSERT_GE(stamp, last[key]) << "round " << round << ": " << key << " went back";
+                last[key] = stamp;
+            }
+            ASSERT_LE(stamps[positionKey(n)], stamps[fileKey(n)])
+                << "round " << round << ": a later Position kept, its File lost";
         }
+        // The reader sees the same file.
+        EXPECT_EQ(GetPrivateProfileIntA("main", "position1", -1, m_path),
+                  std::min<long long>(stamps[positionKey(1)], INT_MAX));
+
+        ASSERT_TRUE(
+            WritePrivateProfileStringA("Main", "Checked", std::to_string(round).c_str(), m_path));
+        ASSERT_FALSE(fs::exists(m_path + ".tmp")) << "round " << round;
     }
+    std::cout << "kills: " << kills << ", inside a write: " << inside
+              << ", temporary file left: " << leftover << "\n";
+    // Else the loop never hit a write and proves nothing.
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(last[positionKey(1)], 0);
 }
 
 TEST_F(ProfileTest, TwoWritersAtOnceLoseNothing) {
