@@ -1,7 +1,7 @@
 // The one-line edit control on a QLineEdit.
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <algorithm>
 #include <cstdint>
 
@@ -10,6 +10,20 @@
 
 namespace {
 
+// ES_NUMBER: digits only. A plain check rather than a regular expression, which would bring in
+// the regular-expression engine's pages for one character class.
+class CDigitsValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        return std::all_of(input.cbegin(), input.cend(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; })
+                   ? Acceptable
+                   : Invalid;
+    }
+};
+
 // One-line edit box: EN_UPDATE and then EN_CHANGE for every change, the program's too.
 class CEditWidget : public QLineEdit {
 public:
@@ -17,7 +31,7 @@ public:
         setFrame((style & WS_BORDER) != 0);
         setReadOnly((style & ES_READONLY) != 0);
         if ((style & ES_NUMBER) != 0) {
-            setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+            setValidator(new CDigitsValidator(this));
         }
         switch (style & 3) {
             case ES_CENTER:

@@ -20,8 +20,9 @@ struct IconData {
     // The resource it was loaded from (0: made in code), whose other pixel-grid sizes let a
     // consumer that draws at a higher device pixel ratio (the tray at 200 %) stay sharp.
     UINT resourceId = 0;
-    // The resource's other pixel-grid sizes, read on first use.
-    std::optional<std::vector<QImage>> otherSizes;
+    // The resource's other pixel-grid sizes, read on first use and shared by every icon of
+    // the same resource (the window and the tray icon hold one copy, not two).
+    std::optional<std::shared_ptr<const std::vector<QImage>>> otherSizes;
 };
 
 // Never destroyed, like the drawing objects' table: icons may be held in static storage.
@@ -80,32 +81,50 @@ QImage LoadIconResource(UINT id, int cx, int cy) {
     return drawn.isNull() ? drawn : drawn.scaled(size);
 }
 
-// "<id>-<n>.png" for every n but the size already loaded.
-std::vector<QImage> OtherPixelGridSizes(UINT id, QSize loaded) {
+// "<id>-<n>.png" for every n.
+std::vector<QImage> PixelGridSizes(UINT id) {
     std::vector<QImage> sizes;
     const QDir folder(QStringLiteral(":/tavolix/icon"));
     const QString prefix = QStringLiteral("%1-").arg(id);
-    for (const QString& name : folder.entryList({prefix + QStringLiteral("*.png")}, QDir::Files)) {
+    // Matched by hand: a name filter would compile a regular expression, and with it page in
+    // the regular-expression engine for good.
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        if (!name.startsWith(prefix) || !name.endsWith(QLatin1String(".png"))) {
+            continue;
+        }
         bool number = false;
         const int n = name.mid(prefix.size(), name.size() - prefix.size() - 4).toInt(&number);
-        if (!number || QSize(n, n) == loaded) {
+        if (!number) {
             continue;
         }
         QImage image(folder.filePath(name));
         if (image.size() == QSize(n, n)) {
-            sizes.push_back(std::move(image));
+            // Premultiplied, as QPixmap::fromImage wants it: the pixmaps then share the pixels.
+            sizes.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         }
     }
     return sizes;
 }
 
 const std::vector<QImage>& OtherSizes(IconData& icon) {
+    static const std::vector<QImage> none;
     if (!icon.otherSizes) {
-        icon.otherSizes = icon.resourceId != 0
-                              ? OtherPixelGridSizes(icon.resourceId, icon.image.size())
-                              : std::vector<QImage>{};
+        std::shared_ptr<const std::vector<QImage>> sizes;
+        if (icon.resourceId != 0) {
+            // Held by the icons only: the last DestroyIcon of a resource frees its sizes.
+            static auto* shared =
+                new std::unordered_map<UINT, std::weak_ptr<const std::vector<QImage>>>;
+            auto& slot = (*shared)[icon.resourceId];
+            sizes = slot.lock();
+            if (!sizes) {
+                sizes = std::make_shared<const std::vector<QImage>>(
+                    PixelGridSizes(icon.resourceId));
+                slot = sizes;
+            }
+        }
+        icon.otherSizes = std::move(sizes);
     }
-    return *icon.otherSizes;
+    return *icon.otherSizes ? **icon.otherSizes : none;
 }
 
 // How well `candidate` fills `device` pixels: exact first, then larger ones by the least
@@ -156,7 +175,9 @@ QIcon IconToQIcon(HICON hIcon) {
     }
     QIcon qicon(QPixmap::fromImage(icon->image));
     for (const QImage& size : OtherSizes(*icon)) {
-        qicon.addPixmap(QPixmap::fromImage(size));
+        if (size.size() != icon->image.size()) {
+            qicon.addPixmap(QPixmap::fromImage(size));
+        }
     }
     return qicon;
 }

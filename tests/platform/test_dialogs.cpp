@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QValidator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "DataExchange.h"
 #include "Dialog.h"
 #include "DialogTemplate.h"
+#include "Edit.h"
 #include "GuiFixture.h"
 #include "ImageList.h"
 #include "SliderCtrl.h"
@@ -309,6 +311,33 @@ TEST_F(DialogTest, EditReportsUpdateThenChangeAlsoForTextSetByTheProgram) {
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClicks(edit, "7");
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"update 427", "change 427"}));
+}
+
+TEST_F(DialogTest, ANumberEditTakesAsciiDigitsOnly) {
+    CEdit number;
+    ASSERT_TRUE(number.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(0, 60, 60, 80), &dialog, 40));
+    auto* line = qobject_cast<QLineEdit*>(Item(dialog, 40));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->validator(), nullptr);
+    const struct {
+        QString input;
+        QValidator::State state;
+    } cases[] = {
+        {"", QValidator::Acceptable},
+        {"0123456789", QValidator::Acceptable},
+        {"12a", QValidator::Invalid},
+        {"-5", QValidator::Invalid},
+        {" 7", QValidator::Invalid},
+        {QString::fromUtf8("\u0663"), QValidator::Invalid},  // an Arabic-Indic three
+    };
+    for (const auto& c : cases) {
+        QString input = c.input;
+        int pos = 0;
+        EXPECT_EQ(line->validator()->validate(input, pos), c.state) << input.toStdString();
+    }
+    line->setFocus();
+    QTest::keyClicks(line, "4x2");
+    EXPECT_EQ(line->text(), "42");
 }
 
 // Paints itself red and remembers the request.
