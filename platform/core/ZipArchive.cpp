@@ -180,6 +180,15 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
     const bool checkCrc = (st.valid & ZIP_STAT_CRC) != 0 &&
                           !(encrypted && IsAes(st.encryption_method) && st.crc == 0);
 
+    // Refused before libzip builds its layers for the member: libzip 1.7 leaks them when it
+    // refuses such a method itself.
+    if (((st.valid & ZIP_STAT_COMP_METHOD) != 0 &&
+         !zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0)) ||
+        (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))) {
+        m_lastError = ZipError::Unsupported;
+        return nullptr;
+    }
+
     if (m_directZipCrypto && !m_password.empty()) {
         if (std::unique_ptr<IByteSource> direct = OpenZipCrypto(uindex, st)) {
             m_lastError = ZipError::None;

@@ -379,6 +379,32 @@ TEST_F(ZipTest, DamagedMembersAreStreamErrors) {
     EXPECT_TRUE(ReadMember(Path("bad.zip"), "").ok);
 }
 
+// Methods libzip cannot handle are refused as such, with or without a password (under the
+// sanitizers, also without leaking what libzip would have set up for them).
+TEST_F(ZipTest, UnknownMethodsAreUnsupported) {
+    ASSERT_TRUE(WriteSingleMemberZip(Path("pkg.zip"), "data.bin", "some data", kPassword,
+                                     ZipEncryption::ZipCrypto, nullptr));
+    const std::string good = ReadFile(m_dir / "pkg.zip");
+    const std::size_t central = good.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    std::string compression = good;
+    compression[central + 10] = '\xFF';  // method 255
+    std::string encryption = good;
+    encryption[central + 8] |= 0x40;  // strong encryption, an unknown kind
+    for (const auto& [name, bytes] :
+         {std::pair{"compression", compression}, std::pair{"encryption", encryption}}) {
+        for (const std::string password : {kPassword, ""}) {
+            SCOPED_TRACE(std::string(name) + (password.empty() ? " without password" : ""));
+            WriteFile(m_dir / "bad.zip", bytes);
+            CZipArchive archive;
+            ASSERT_TRUE(archive.Open(Path("bad.zip")));
+            archive.SetPassword(password);
+            EXPECT_EQ(archive.OpenFile(archive.FindFile("data.bin")), nullptr);
+            EXPECT_EQ(archive.LastError(), ZipError::Unsupported);
+        }
+    }
+}
+
 // ---- the direct ZipCrypto decoder
 
 struct Decoded {
