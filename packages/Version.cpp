@@ -3,6 +3,7 @@
 
 #include "ArchiveFormat.h"
 #include "ObjArchive.h"
+#include "ObjData.h"
 
 const CRuntimeClass CVersion::classCVersion{ArchiveFormat::kVersionClassName,
                                             ArchiveFormat::kRecordSchema, &CVersion::CreateObject,
@@ -24,8 +25,11 @@ void CVersion::Serialize(CArchive& ar) {
         WriteField(ar, m_strText3);
         return;
     }
-    m_strCaption = ReadField(ar);
-    m_strText2 = ReadField(ar);
+    // Bounded as an entry is: a header read where an entry belongs would otherwise hold
+    // whatever a small, hostile member inflates to.
+    std::size_t budget = CObjData::kMaxTextBytes;
+    m_strCaption = ReadField(ar, budget);
+    m_strText2 = ReadField(ar, budget);
     m_nValue = static_cast<std::uint8_t>(ar.ReadDWord() & 0xFF);
-    m_strText3 = ReadField(ar);
+    m_strText3 = ReadField(ar, budget);
 }

@@ -194,6 +194,18 @@ TEST_F(Loader, OversizedEntriesAreIoErrorsWhereKeptAndPassWhereSkipped) {
     const std::string objDataClass = Hex("FF FF 00 00 08 00") + "CObjData";
     const std::string zeros(4 << 20, '\0');
     const CObjData second = MakeEntry("E1", {"x"});
+    // A header record where an entry belongs is kept too, and held to the same limit.
+    const std::string headerInEntryPlace = [&] {
+        const CVersion big = MakeHeader(zeros);
+        CStringSink sink;
+        CArchive ar(sink);
+        ar.WriteObject(&big);
+        ar.WriteCount(2);
+        ar.WriteObject(&big);
+        ar.WriteObject(&second);
+        ar.Flush();
+        return sink.Data();
+    }();
     const struct {
         const char* name;
         std::string stream;
@@ -203,6 +215,7 @@ TEST_F(Loader, OversizedEntriesAreIoErrorsWhereKeptAndPassWhereSkipped) {
         {"70000 lines",
          MakeStream(MakeHeader(), {MakeEntry("", std::vector<std::string>(70000, "")), second}),
          true},
+        {"header record of 4 MiB", headerInEntryPlace, true},
         // 2 Gi lines announced, then nothing but zero bytes: every one an empty line.
         {"zero bytes", header + Hex("02 00") + objDataClass + Hex("FF FF FF 7F 00") + zeros, false},
     };
