@@ -34,10 +34,8 @@ class PackageFile {
 public:
     PackageFile() {
         std::string base = "/dev/shm";
-        if (::access(base.c_str(), W_OK) != 0) {
-            const char* tmp = std::getenv("TMPDIR");
-            base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        }
+        if (::access(base.c_str(), W_OK) != 0)
+            base = std::filesystem::temp_directory_path().string();
         std::string pattern = base + "/tavolix-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
