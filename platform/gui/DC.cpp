@@ -143,6 +143,10 @@ HDC RegisterDc(std::unique_ptr<DeviceContext> dc) {
     return static_cast<HDC>(handle);
 }
 
+std::size_t LiveDcCount() {
+    return Contexts().size();
+}
+
 DeviceContext* LookUpDc(HDC hDC) {
     auto it = hDC == nullptr ? Contexts().end() : Contexts().find(hDC);
     return it == Contexts().end() ? nullptr : it->second.get();

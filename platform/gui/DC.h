@@ -177,3 +177,6 @@ public:
     // into a DC use it). FALSE, without calling, if the DC draws nowhere.
     BOOL PaintWithQt(const std::function<void(QPainter&)>& paint);
 };
+
+// Live device contexts, for the leak checks.
+std::size_t LiveDcCount();

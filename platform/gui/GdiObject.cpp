@@ -228,6 +228,17 @@ DWORD GetObjectType(HGDIOBJ hObject) {
     return data == nullptr ? 0 : data->type;
 }
 
+std::size_t LiveGdiObjectCount(DWORD type) {
+    if (type == 0) {
+        return Objects().size();
+    }
+    std::size_t count = 0;
+    for (const auto& item : Objects()) {
+        count += item.second->type == type ? 1 : 0;
+    }
+    return count;
+}
+
 CGdiObject::~CGdiObject() {
     DeleteObject();
 }

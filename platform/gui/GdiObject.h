@@ -1,6 +1,8 @@
 // CGdiObject: the owner of one drawing object (font, bitmap, brush or pen) behind a handle.
 #pragma once
 
+#include <cstddef>
+
 #include "WinTypes.h"
 
 // Handles of drawing objects. HGDIOBJ takes any of them, as in Win32; the structures they
@@ -43,6 +45,9 @@ BOOL DeleteObject(HGDIOBJ hObject);
 int GetObject(HGDIOBJ hObject, int cbBuffer, void* lpvObject);
 // OBJ_FONT, OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, or 0 for a handle that is not an object.
 DWORD GetObjectType(HGDIOBJ hObject);
+// Live drawing objects of one type (OBJ_FONT, ...; 0: all), stock objects included; read by
+// the leak checks, which compare it over time.
+std::size_t LiveGdiObjectCount(DWORD type = 0);
 
 class CGdiObject {
 public:

@@ -62,6 +62,16 @@ std::optional<UINT> CVirtualClock::Elapse(HWND hWnd, UINT_PTR id) const {
     return it->second.elapse;
 }
 
+std::optional<std::uint64_t> CVirtualClock::NextDue() const {
+    std::optional<std::uint64_t> first;
+    for (const auto& item : m_timers) {
+        if (!first || item.second.due < *first) {
+            first = item.second.due;
+        }
+    }
+    return first;
+}
+
 std::optional<std::uint64_t> CVirtualClock::NextDue(HWND hWnd, UINT_PTR id) const {
     const auto it = m_timers.find({hWnd, id});
     if (it == m_timers.end()) {

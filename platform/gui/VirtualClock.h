@@ -26,6 +26,8 @@ public:
     std::optional<UINT> Elapse(HWND hWnd, UINT_PTR id) const;
     // When an armed timer fires next, in clock time.
     std::optional<std::uint64_t> NextDue(HWND hWnd, UINT_PTR id) const;
+    // When the first of all armed timers fires; none when nothing is armed.
+    std::optional<std::uint64_t> NextDue() const;
     std::size_t ArmedCount() const { return m_timers.size(); }
 
 private:

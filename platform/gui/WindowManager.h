@@ -76,6 +76,8 @@ public:
 
     BOOL Destroy(HWND hwnd);
     void Forget(HWND hwnd);
+    // Registered windows, for the leak checks.
+    std::size_t WindowCount() const { return m_windows.size(); }
 
     HWND Capture() const { return m_capture; }
     void SetCapture(HWND hwnd);

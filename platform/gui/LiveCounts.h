@@ -1,0 +1,70 @@
+// What a long run must not pile up: windows, widgets, timers, drawing objects, descriptors, and
+// the resident memory beside them. Counted only when sampled; nothing is kept in between.
+#pragma once
+
+#include <QApplication>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "DC.h"
+#include "GdiObject.h"
+#include "WindowManager.h"
+
+struct LiveCounts {
+    std::size_t windows = 0;     // HWNDs registered with the window manager
+    std::size_t widgets = 0;     // QApplication::allWidgets()
+    std::size_t timers = 0;      // armed on the clock in use (the caller's count)
+    std::size_t fonts = 0;       // font objects
+    std::size_t gdiObjects = 0;  // drawing objects of every kind, fonts included
+    std::size_t dcs = 0;         // device contexts
+    std::size_t fds = 0;         // open file descriptors
+    long rssKb = 0;              // VmRSS; expected to move a little, so not compared
+
+    // Every count but the memory the same.
+    bool SameAs(const LiveCounts& other) const {
+        return windows == other.windows && widgets == other.widgets && timers == other.timers &&
+               fonts == other.fonts && gdiObjects == other.gdiObjects && dcs == other.dcs &&
+               fds == other.fds;
+    }
+};
+
+inline std::size_t OpenFileDescriptors() {
+    std::error_code error;
+    std::size_t count = 0;
+    // The iterator's own descriptor is among them, the same at every sample.
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+inline long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+inline LiveCounts SampleLiveCounts(std::size_t armedTimers) {
+    LiveCounts counts;
+    counts.windows = CWindowManager::Instance().WindowCount();
+    counts.widgets = static_cast<std::size_t>(QApplication::allWidgets().size());
+    counts.timers = armedTimers;
+    counts.fonts = LiveGdiObjectCount(OBJ_FONT);
+    counts.gdiObjects = LiveGdiObjectCount();
+    counts.dcs = LiveDcCount();
+    counts.fds = OpenFileDescriptors();
+    counts.rssKb = ResidentKb();
+    return counts;
+}
