@@ -1,6 +1,10 @@
 // CMsgWnd: placement, slide, mouse and drawing of the entry popup.
 #include "MsgWnd.h"
 
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "FontSet.h"
@@ -17,6 +21,35 @@ namespace {
 constexpr UINT kSlideStep = 10;  // ms per pixel
 constexpr int kEdgeGap = 10;     // from the work area's right or bottom edge
 constexpr int kTextRight = 342;
+
+// Opt-in trace of the slide-in for bench/slide: TAVOLIX_TRACE_SLIDE=path, read once, appends
+// "tick MONO_NS THREAD_CPU_NS EXTENT" for every slide-in tick and "shown MONO_NS THREAD_CPU_NS
+// EXTENT" once the popup is fully out (then flushed). Unset, each tick pays one test of a null
+// pointer.
+std::FILE* SlideTrace() {
+    static std::FILE* const trace = [] {
+        const char* path = std::getenv("TAVOLIX_TRACE_SLIDE");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
+    }();
+    return trace;
+}
+
+void TraceSlide(const char* what, int extent, bool flush) {
+    std::FILE* trace = SlideTrace();
+    if (trace == nullptr) {
+        return;
+    }
+    timespec mono{};
+    timespec cpu{};
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(trace, "%s %lld %lld %d\n", what,
+                 static_cast<long long>(mono.tv_sec) * 1000000000LL + mono.tv_nsec,
+                 static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec, extent);
+    if (flush) {
+        std::fflush(trace);
+    }
+}
 
 }  // namespace
 
@@ -108,6 +141,7 @@ void CMsgWnd::OnTimer(UINT_PTR nIDEvent) {
             const bool vertical = m_chDirection == 'U' || m_chDirection == 'D';
             const int extent = vertical ? m_rect.Height() : m_rect.Width();
             const int full = vertical ? m_nHeight : m_nWidth;
+            TraceSlide("tick", extent, false);
             if (m_rect.Width() == 1 || m_rect.Height() == 1) {
                 KillTimer(IDT_SLIDE_IN);
                 SetTimer(IDT_SLIDE_IN, kSlideStep);
@@ -136,6 +170,7 @@ void CMsgWnd::OnTimer(UINT_PTR nIDEvent) {
                 SetWindowPos(nullptr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(),
                              SWP_NOZORDER | SWP_NOACTIVATE);
                 SetTimer(IDT_HOLD, m_nHoldTime);
+                TraceSlide("shown", full, true);
                 Notify(GetNotifyWindow(), MSGWND_SHOWN);
             } else {
                 SetWindowPos(nullptr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(),
