@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Twenty copies of the real program let go at one moment: exactly one runs, with one tray icon
+# and one main window, and the others end at once with status 0. Quit from the tray menu ends
+# the one that runs; after it the program starts again.
+# usage: app_race.sh TAVOLIX SAMPLE_PACKAGE OUTDIR [COPIES]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+sample=$2
+shots=$3
+copies=${4:-20}
+source "$here/lib.sh"
+source "$here/app_lib.sh"
+source "$here/race_lib.sh"
+e2e_start_desktop
+mkdir -p "$shots"
+app_install "$program" "$sample"
+
+race_run "$copies"
+echo "race: $copies started at once, ${#RACE_ALIVE[@]} running, $RACE_EXITED exited" \
+  "($RACE_FAILED with a status other than 0), the last ${RACE_MS} ms after the release;" \
+  "$RACE_ICONS tray icon, $RACE_WINDOWS main window"
+if ((${#RACE_ALIVE[@]} != 1 || RACE_EXITED != copies - 1 || RACE_FAILED != 0 ||
+  RACE_ICONS != 1 || RACE_WINDOWS != 1)); then
+  for f in "$E2E_TMP"/race-*.err; do
+    [[ -s "$f" ]] && { echo "${f##*/}:"; cat "$f"; }
+  done >&2
+  e2e_fail "not exactly one copy running with one icon and one window, the others ended with 0"
+fi
+e2e_screenshot "$shots/app-race.png"
+
+race_quit
+((RACE_STATUS == 0)) || e2e_fail "the copy that ran ended with status $RACE_STATUS"
+
+# The lock went with it: a new start runs.
+app_start
+app_menu Up Return
+e2e_wait "the new start to end on Quit" e2e_gone "$APP_PID"
+race_forget "$APP_PID"
+((RACE_STATUS == 0)) || e2e_fail "the new start ended with status $RACE_STATUS"
+echo "PASS: $copies copies at once, one ran, $RACE_EXITED ended with 0; Quit; a new start runs"
