@@ -59,7 +59,8 @@ race_window_count() {
 # others had ended), RACE_ICONS and RACE_WINDOWS. The copies that ended are forgotten.
 race_run() {
   local n=$1 i pid t0 t1 fd
-  RACE_FIFO="$E2E_TMP/race.fifo"
+  # As /proc shows it, without symbolic links, so race_at_barrier can compare.
+  RACE_FIFO="$(realpath "$E2E_TMP")/race.fifo"
   rm -f "$RACE_FIFO"
   mkfifo "$RACE_FIFO"
   # Held open both ways, so the copies' opens do not wait for a writer and the lines written
