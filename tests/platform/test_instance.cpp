@@ -30,9 +30,10 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // Forks a child that waits until every write end of `start` (when given) is closed, takes
-    // the lock, reports its state on a pipe and then waits until every write end of the pipe
-    // `release` is closed (or it is killed).
-    pid_t StartHolder(const int release[2], int* report, const int* start = nullptr) {
+    // the lock (in the default folder when `fallback`), reports its state on a pipe and then
+    // waits until every write end of the pipe `release` is closed (or it is killed).
+    pid_t StartHolder(const int release[2], int* report, const int* start = nullptr,
+                      bool fallback = false) {
         int pipeFds[2];
         EXPECT_EQ(pipe(pipeFds), 0);
         const pid_t child = fork();
@@ -46,7 +47,7 @@ protected:
                 while (read(start[0], &byte, 1) > 0) {
                 }
             }
-            const CSingleInstanceLock lock(m_dir);
+            const CSingleInstanceLock lock(fallback ? CSingleInstanceLock::DefaultFolder() : m_dir);
             const char state = static_cast<char>('0' + static_cast<int>(lock.GetState()));
             if (write(pipeFds[1], &state, 1) != 1)
                 _exit(2);
@@ -94,11 +95,15 @@ TEST_F(InstanceTest, HeldByOneProcessRefusesAnotherUntilItDies) {
 
 // Twenty children held at a barrier and let go at once, so they take the lock at the same
 // moment rather than in the order they were forked; repeated, each race in a fresh folder.
+// Every other race goes without XDG_RUNTIME_DIR, so the racers also make the fallback folder.
 TEST_F(InstanceTest, TwentyRacingStartsLeaveExactlyOneHolder) {
     for (int race = 0; race < 10; ++race) {
         SCOPED_TRACE(race);
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
+        const bool fallback = race % 2 == 1;
+        const CScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);  // read by the fallback races
+        const CScopedEnv tmp("TMPDIR", m_dir.c_str());
         int start[2];
         int release[2];
         ASSERT_EQ(pipe(start), 0);
@@ -107,7 +112,7 @@ TEST_F(InstanceTest, TwentyRacingStartsLeaveExactlyOneHolder) {
         std::vector<int> reports;
         for (int i = 0; i < 20; ++i) {
             int report = -1;
-            children.push_back(StartHolder(release, &report, start));
+            children.push_back(StartHolder(release, &report, start, fallback));
             reports.push_back(report);
         }
         close(start[0]);
@@ -125,6 +130,10 @@ TEST_F(InstanceTest, TwentyRacingStartsLeaveExactlyOneHolder) {
         close(release[0]);
         EXPECT_EQ(acquired, 1);
         EXPECT_EQ(refused, 19);
+        if (fallback) {
+            const std::string folder = m_dir + "/tavolix-" + std::to_string(getuid());
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        }
     }
 }
 
