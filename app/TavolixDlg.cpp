@@ -224,6 +224,7 @@ void CTavolixDlg::OnHideShow() {
     m_bHidden = !m_bHidden;
     if (m_bHidden) {
         m_trayIcon.HideToTray(this);
+        AfxTrimFreedMemory();
     } else {
         m_trayIcon.ShowFromTray(this);
     }
@@ -238,6 +239,7 @@ void CTavolixDlg::OnStart() {
     m_bHidden = true;
     m_trayIcon.HideToTray(this);
     m_pIntervalPage->Start();
+    AfxTrimFreedMemory();
 }
 
 CWnd* CTavolixDlg::PageOfTab(int nTab) const {

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <cstdlib>
+
+#include <malloc.h>
 
 #include "Icon.h"
 #include "MessageBox.h"
@@ -81,4 +84,9 @@ int AfxWinMain(int argc, char** argv) {
         pApp->InitInstance();
     }
     return 0;
+}
+
+void AfxTrimFreedMemory() {
+    // glibc keeps freed pages below its heap top; a hidden program has no use for them.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
 }

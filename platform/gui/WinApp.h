@@ -42,6 +42,10 @@ void AfxSelectDisplayPlatform();
 // The process's name, desktop entry and window icon; the real timers and message boxes.
 void AfxSetApplicationIdentity(const char* pszName, const char* pszDesktopFile, UINT nIconId);
 
+// Once the messages already queued are handled, hands the heap memory freed by then back to
+// the system (malloc_trim): for a program that has just hidden its windows to wait.
+void AfxTrimFreedMemory();
+
 // The program: starts the window system (a CMessageLoop: the program ends with its modal loop,
 // not with its last window), then runs the application object's InitApplication
 // and InitInstance. Returns the process's exit code.
