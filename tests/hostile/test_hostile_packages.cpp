@@ -36,7 +36,7 @@ long PeakRssKb() {
     return 0;
 }
 // Drops the peak to the present size, so that a row measures its own load also where the rows
-// share one process; without it the measure only errs on the safe side.
+// share one process: an earlier, higher peak would hide its growth.
 long ResetPeakRssKb() {
     std::ofstream("/proc/self/clear_refs") << "5";
     return PeakRssKb();
@@ -48,6 +48,11 @@ protected:
         AppFixture::SetUp();
         // Sorted after every hostile one, so it is number 2 and the hostile one number 1.
         hostile::WritePackage(PathOf("good.tvx"), hostile::EntriesStream("G", 3));
+    }
+    // The window saves its position as it goes, so it goes while the settings are still ours.
+    void TearDown() override {
+        m_dlg.reset();
+        AppFixture::TearDown();
     }
 
     CIntervalPage& Page() { return *m_dlg->m_pIntervalPage; }
