@@ -1,7 +1,7 @@
 // Fuzz entry point: a whole package file through the loader, as the program opens it. The
 // first byte is the position to load (a signed byte, so negative positions come up too); the
-// rest is the file. A load that succeeds is followed by one at the position it returned, as
-// the next showing would be.
+// rest is the file. One load an input: opening an AES member costs libzip a key derivation of
+// milliseconds, which a second load would double.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -114,15 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static PackageFile file;
     const std::string& path = file.Write(data + 1, size - 1);
-    std::int32_t position = static_cast<std::int8_t>(data[0]);
-    for (int load = 0; load < 2; ++load) {
-        RecordingSink sink;
-        CPackageLoader loader(kDefaultPackagePassword, sink);
-        const LoadOutcome outcome = loader.LoadEntry(path, position);
-        CheckOutcome(outcome, sink);
-        if (outcome.result != 1)
-            break;
-        position = outcome.position;
-    }
+    RecordingSink sink;
+    CPackageLoader loader(kDefaultPackagePassword, sink);
+    const std::int32_t position = static_cast<std::int8_t>(data[0]);
+    CheckOutcome(loader.LoadEntry(path, position), sink);
     return 0;
 }
