@@ -102,8 +102,9 @@ CZipArchive::~CZipArchive() {
 bool CZipArchive::Open(const std::string& path) {
     Close();
     // Opened here rather than by libzip so that a missing or unreadable file is told apart
-    // from one that is not an archive.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // from one that is not an archive; non-blocking, or a named pipe would hold the program in
+    // open() until a writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_lastError = ErrorFromErrno(errno);
         return false;
@@ -114,6 +115,7 @@ bool CZipArchive::Open(const std::string& path) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // blocking again for libzip
     int zipError = 0;
     m_zip = zip_fdopen(fd, ZIP_RDONLY, &zipError);
     if (m_zip == nullptr) {

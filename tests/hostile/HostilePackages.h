@@ -2,6 +2,7 @@
 // each with what the program must make of it. Shared by the ctest table and bench/hostile.
 #pragma once
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -275,6 +276,13 @@ inline std::vector<Case> Cases(std::uint64_t bomb) {
          }},
         {"Directory", "a directory named like a package", 2, kMsgFileNotFound, 2, "",
          [](const fs::path& p) { fs::create_directories(p); }},
+        // Opening a pipe for reading waits for a writer that never comes.
+        {"NamedPipe", "a named pipe named like a package", 2, kMsgCannotRead, 2, "",
+         [](const fs::path& p) {
+             if (mkfifo(p.c_str(), 0600) != 0) {
+                 throw std::runtime_error("cannot make the pipe " + p.string());
+             }
+         }},
         // 4 Gi entries claimed, two there: the walk ends with the stream, not the count.
         {"HugeCount", "count 0xFFFFFFFF, 2 entries there", 5, kMsgIoError, 5, "",
          [](const fs::path& p) {
