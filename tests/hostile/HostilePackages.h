@@ -96,7 +96,8 @@ inline std::string Fields(std::uint32_t claimedLines, std::string_view caption,
 // holding the member in memory: deflate makes the zeros about a thousand times smaller, so a
 // gigabyte costs a megabyte of disk.
 inline void WriteZeroFilledPackage(const fs::path& path, std::string head, std::uint64_t zeros,
-                                   std::string tail) {
+                                   std::string tail,
+                                   ZipEncryption encryption = ZipEncryption::ZipCrypto) {
     struct Source {
         std::string head;
         std::uint64_t zeros;
@@ -184,7 +185,9 @@ inline void WriteZeroFilledPackage(const fs::path& path, std::string head, std::
     const auto uindex = static_cast<zip_uint64_t>(index);
     // The fastest level: zeros shrink as much, and the test makes its bomb on every run.
     if (zip_set_file_compression(archive, uindex, ZIP_CM_DEFLATE, 1) != 0 ||
-        zip_file_set_encryption(archive, uindex, ZIP_EM_TRAD_PKWARE,
+        zip_file_set_encryption(archive, uindex,
+                                encryption == ZipEncryption::Aes256 ? ZIP_EM_AES_256
+                                                                    : ZIP_EM_TRAD_PKWARE,
                                 std::string(kDefaultPackagePassword).c_str()) != 0) {
         fail("settings");
     }
@@ -236,12 +239,14 @@ struct Case {
 
 // The two-entry stream whose first entry is `bomb` zero bytes (its empty lines, or a caption
 // of them) and whose second entry is "E1".
-inline void WriteBomb(const fs::path& path, std::uint64_t bomb, bool asLines) {
+inline void WriteBomb(const fs::path& path, std::uint64_t bomb, bool asLines,
+                      ZipEncryption encryption = ZipEncryption::ZipCrypto) {
     const std::string head = HeaderAndCount(2) + kFirstEntryClass +
                              (asLines ? DWord(static_cast<std::uint32_t>(bomb)) + Hex("00")
                                       : DWord(0) + Hex("FF FF FF") +
                                             DWord(static_cast<std::uint32_t>(bomb)));
-    WriteZeroFilledPackage(path, head, bomb, kLaterEntryClass + Fields(1, "E1", {"x"}));
+    WriteZeroFilledPackage(path, head, bomb, kLaterEntryClass + Fields(1, "E1", {"x"}),
+                           encryption);
 }
 
 // `bomb`: bytes of zeros in the bomb rows, below 2 GiB (a line count beyond reads negative).
@@ -311,6 +316,9 @@ inline std::vector<Case> Cases(std::uint64_t bomb) {
          [bomb](const fs::path& p) { WriteBomb(p, bomb, true); }},
         {"BombSkippedCaption", "zero-byte caption in a skipped entry", 1, "", 2, "E1",
          [bomb](const fs::path& p) { WriteBomb(p, bomb, false); }},
+        // AES members go through libzip's own decoding rather than the direct ZipCrypto one.
+        {"BombSkippedCaptionAes", "zero-byte caption in a skipped entry, AES-256", 1, "", 2, "E1",
+         [bomb](const fs::path& p) { WriteBomb(p, bomb, false, ZipEncryption::Aes256); }},
         {"Deleted", "deleted after a load", 3, kMsgFileNotFound, 4, "", five,
          [](const fs::path& p) { fs::remove(p); }},
         // Position 4 is past the two entries now: the load starts again at the first.
