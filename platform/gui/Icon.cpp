@@ -8,7 +8,6 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,9 +19,6 @@ struct IconData {
     // The resource it was loaded from (0: made in code), whose other pixel-grid sizes let a
     // consumer that draws at a higher device pixel ratio (the tray at 200 %) stay sharp.
     UINT resourceId = 0;
-    // The resource's other pixel-grid sizes, read on first use and shared by every icon of
-    // the same resource (the window and the tray icon hold one copy, not two).
-    std::optional<std::shared_ptr<const std::vector<QImage>>> otherSizes;
 };
 
 // Never destroyed, like the drawing objects' table: icons may be held in static storage.
@@ -106,25 +102,19 @@ std::vector<QImage> PixelGridSizes(UINT id) {
     return sizes;
 }
 
-const std::vector<QImage>& OtherSizes(IconData& icon) {
+const std::vector<QImage>& OtherSizes(const IconData& icon) {
     static const std::vector<QImage> none;
-    if (!icon.otherSizes) {
-        std::shared_ptr<const std::vector<QImage>> sizes;
-        if (icon.resourceId != 0) {
-            // Held by the icons only: the last DestroyIcon of a resource frees its sizes.
-            static auto* shared =
-                new std::unordered_map<UINT, std::weak_ptr<const std::vector<QImage>>>;
-            auto& slot = (*shared)[icon.resourceId];
-            sizes = slot.lock();
-            if (!sizes) {
-                sizes = std::make_shared<const std::vector<QImage>>(
-                    PixelGridSizes(icon.resourceId));
-                slot = sizes;
-            }
-        }
-        icon.otherSizes = std::move(sizes);
+    if (icon.resourceId == 0) {
+        return none;
     }
-    return *icon.otherSizes ? **icon.otherSizes : none;
+    // Read once for the process, like the cursors: the artwork is a small fixed set, and the
+    // window icon given to Qt keeps the pixels alive past its DestroyIcon anyway.
+    static auto* read = new std::unordered_map<UINT, std::vector<QImage>>;
+    auto it = read->find(icon.resourceId);
+    if (it == read->end()) {
+        it = read->emplace(icon.resourceId, PixelGridSizes(icon.resourceId)).first;
+    }
+    return it->second;
 }
 
 // How well `candidate` fills `device` pixels: exact first, then larger ones by the least

@@ -1,6 +1,7 @@
 // CWnd's visibility, position and size, coordinate mapping and mouse capture.
 #include "Wnd.h"
 
+#include <QBackingStore>
 #include <QWidget>
 #include <algorithm>
 
@@ -125,6 +126,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         if (entry = Manager().Find(hwnd); entry != nullptr) {
             entry->style &= ~WS_VISIBLE;
             entry->frame->hide();
+            // A hidden top-level would keep its full-size window image (shared memory with
+            // the X server) for as long as it waits in the tray; the next show paints it whole.
+            if (QBackingStore* store = entry->frame->isWindow() ? entry->frame->backingStore()
+                                                                : nullptr) {
+                store->resize(QSize(1, 1));
+            }
         }
         return wasVisible ? TRUE : FALSE;
     }
