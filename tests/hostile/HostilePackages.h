@@ -225,7 +225,7 @@ inline void WriteTruncated(const fs::path& path, std::size_t (*keep)(std::size_t
 }
 
 struct Case {
-    const char* id;    // a name part of the ctest case
+    const char* id;    // how the ctest case's name ends
     const char* name;  // as the table shows it
     std::int32_t start;
     std::string_view message;  // empty: the load succeeds
