@@ -1,5 +1,6 @@
 // Windows and messages: life cycle, send and post, notifications, subclassing, capture, geometry.
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include "Font.h"
 #include "GuiFixture.h"
+#include "PaintDC.h"
 
 namespace {
 
@@ -614,6 +616,34 @@ TEST_F(WndTest, ShowWindowReportsThePreviousStateAndSendsWmShowWindow) {
     EXPECT_FALSE(wnd.ShowWindow(SW_HIDE));
     EXPECT_FALSE(wnd.IsWindowVisible());
     EXPECT_EQ(wnd.shows, (std::vector<BOOL>{TRUE, FALSE}));
+}
+
+TEST_F(WndTest, AHiddenTopLevelGivesUpItsWindowImageAndAShowPaintsItWhole) {
+    struct CRed : CWnd {
+        void OnPaint() override {
+            CPaintDC dc(this);
+            const CRect all(0, 0, 40, 30);
+            dc.FillSolidRect(&all, RGB(255, 0, 0));
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr,
+                             0));
+    QWidget* widget = wnd.GetQWidget();
+    QBackingStore* store = widget->backingStore();
+    ASSERT_NE(store, nullptr);
+    wnd.ShowWindow(SW_HIDE);
+    EXPECT_EQ(store->size(), QSize(1, 1));
+
+    wnd.ShowWindow(SW_SHOW);
+    // The repaint comes from the event loop, as on screen.
+    for (int i = 0; i < 50 && store->size() != QSize(40, 30); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(store->size(), QSize(40, 30));
+    const auto* image = dynamic_cast<const QImage*>(store->paintDevice());
+    ASSERT_NE(image, nullptr);
+    const QPoint corner = QPoint(39, 29) * image->devicePixelRatio();
+    EXPECT_EQ(QColor(image->pixel(corner)), QColor(Qt::red));
 }
 
 TEST_F(WndTest, WindowParkedInAHiddenParentLeavesTheScreenAndComesBack) {
