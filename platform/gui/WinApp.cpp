@@ -8,6 +8,7 @@
 
 #include <malloc.h>
 
+#include "EndSignals.h"
 #include "Icon.h"
 #include "MessageBox.h"
 #include "MessageLoop.h"
@@ -79,6 +80,7 @@ void AfxSetApplicationIdentity(const char* pszName, const char* pszDesktopFile, 
 int AfxWinMain(int argc, char** argv) {
     AfxSelectDisplayPlatform();
     CMessageLoop loop(argc, argv);
+    AfxHandleEndSignals();
     if (CWinApp* pApp = AfxGetApp()) {
         pApp->InitApplication();
         pApp->InitInstance();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program: start with its window and tray icon, Start hides the window and the first
 # entry rises next to the taskbar after the interval; a click on it brings the next one; Quit
-# from the tray menu ends the program, which leaves the position in its settings file.
+# from the tray menu ends the program, which leaves the position in its settings file; so does
+# SIGTERM.
 # usage: app_session.sh TAVOLIX SAMPLE_PACKAGE OUTDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,4 +55,18 @@ wait "$APP_PID" || status=$?
 # Two entries were loaded (the first at Start, the second after the click).
 [[ "$(app_setting Position1)" == 2 ]] ||
   e2e_fail "Position1 is \"$(app_setting Position1)\" after two entries: $(cat "$APP_INI")"
-echo "PASS: start, Start, two popups, Quit"
+
+# A logout or `kill` ends it with SIGTERM, which must save as Quit does.
+app_start
+started=$SECONDS
+app_press_start
+e2e_wait "Start to hide the main window" app_main_hidden
+popup_rises 3
+kill -TERM "$APP_PID"
+e2e_wait "the program to end on SIGTERM" e2e_gone "$APP_PID"
+status=0
+wait "$APP_PID" || status=$?
+((status == 0)) || e2e_fail "the program ended on SIGTERM with status $status"
+[[ "$(app_setting Position1)" == 3 ]] ||
+  e2e_fail "Position1 is \"$(app_setting Position1)\" after SIGTERM: $(cat "$APP_INI")"
+echo "PASS: start, Start, two popups, Quit; again, a third popup, SIGTERM"
