@@ -128,8 +128,8 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
             entry->frame->hide();
             // A hidden top-level would keep its full-size window image (shared memory with
             // the X server) for as long as it waits in the tray; the next show paints it whole.
-            if (QBackingStore* store = entry->frame->isWindow() ? entry->frame->backingStore()
-                                                                : nullptr) {
+            if (QBackingStore* store =
+                    entry->frame->isWindow() ? entry->frame->backingStore() : nullptr) {
                 store->resize(QSize(1, 1));
             }
         }

@@ -315,7 +315,8 @@ TEST_F(DialogTest, EditReportsUpdateThenChangeAlsoForTextSetByTheProgram) {
 
 TEST_F(DialogTest, ANumberEditTakesAsciiDigitsOnly) {
     CEdit number;
-    ASSERT_TRUE(number.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(0, 60, 60, 80), &dialog, 40));
+    ASSERT_TRUE(
+        number.Create(WS_CHILD | WS_VISIBLE | ES_NUMBER, CRect(0, 60, 60, 80), &dialog, 40));
     auto* line = qobject_cast<QLineEdit*>(Item(dialog, 40));
     ASSERT_NE(line, nullptr);
     ASSERT_NE(line->validator(), nullptr);

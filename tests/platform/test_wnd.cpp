@@ -626,8 +626,8 @@ TEST_F(WndTest, AHiddenTopLevelGivesUpItsWindowImageAndAShowPaintsItWhole) {
             dc.FillSolidRect(&all, RGB(255, 0, 0));
         }
     } wnd;
-    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr,
-                             0));
+    ASSERT_TRUE(
+        wnd.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 40, 30), nullptr, 0));
     QWidget* widget = wnd.GetQWidget();
     QBackingStore* store = widget->backingStore();
     ASSERT_NE(store, nullptr);
