@@ -241,12 +241,22 @@ void CArchive::SkipStringSlowly() {
 
 void CArchive::SkipStrings(std::uint64_t count) {
     while (count > 0) {
-        // Short strings wholly in the buffer, with the position kept out of memory: a run of
-        // a million empty lines costs a few cycles each.
+        // Short strings wholly in the buffer, with the position kept out of memory.
         const std::byte* const data = m_buffer.data();
         const std::size_t end = m_end;
         std::size_t pos = m_pos;
         while (count > 0 && pos < end) {
+            // Empty strings eight at a time: a member of zeros is the cheap way to claim
+            // billions of lines, and each is walked over.
+            if (count >= 8 && end - pos >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, data + pos, sizeof word);
+                if (word == 0) {
+                    pos += 8;
+                    count -= 8;
+                    continue;
+                }
+            }
             const auto length = static_cast<std::uint8_t>(data[pos]);
             if (length == kByteLengthEscape || length >= end - pos) {
                 break;

@@ -444,6 +444,16 @@ TEST(Archive, SkippingFailsExactlyAsReading) {
     for (std::size_t cut = 0; cut <= lines.size(); cut += 997) {
         cases.push_back({"lines", lines.substr(0, cut), ArchiveError::EndOfStream});
     }
+    // Runs of empty lines (zero bytes, which our writer never makes) of every length around
+    // the eight taken at once, then one line "z"; whole and cut before the last line.
+    for (std::uint8_t run = 0; run < 20; ++run) {
+        const std::string entry = kHeaderBlock + Hex("01 00") + kObjDataClass +
+                                  std::string(1, static_cast<char>(run + 1)) + Hex("00 00 00") +
+                                  Hex("01 63") + std::string(run, '\0') + Hex("01 7A");
+        cases.push_back({"empty lines", entry, ArchiveError::EndOfStream});
+        cases.push_back({"empty lines cut", entry.substr(0, entry.size() - 2),
+                         ArchiveError::EndOfStream});
+    }
     for (const FailureCase& c : cases) {
         for (const std::size_t bufferSize : {1, 3, 13, 64, 4096}) {
             SCOPED_TRACE(testing::Message()
