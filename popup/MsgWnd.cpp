@@ -69,6 +69,7 @@ CMsgWnd::CMsgWnd() {
 CMsgWnd::~CMsgWnd() {
     m_fontText.DeleteObject();
     m_bitmap.DeleteObject();
+    m_bmpDrawn.DeleteObject();
 }
 
 BOOL CMsgWnd::PreCreateWindow(CREATESTRUCT& cs) {
@@ -117,6 +118,8 @@ void CMsgWnd::Hide() {
     KillTimer(IDT_HOLD);
     KillTimer(IDT_SLIDE_OUT);
     ShowWindow(SW_HIDE);
+    m_bmpDrawn.DeleteObject();
+    m_strDrawnFrom.clear();
 }
 
 void CMsgWnd::OnTimer(UINT_PTR nIDEvent) {
@@ -254,19 +257,49 @@ void CMsgWnd::OnLButtonUp(UINT nFlags, CPoint point) {
 void CMsgWnd::OnPaint() {
     CPaintDC dc(this);
     CFont* pOldFont = dc.SelectObject(&m_fontText);
+    SIZE size;
+    CDC::FromHandle(dc.m_hAttribDC)->GetTextExtentPoint32("a", 1, &size);
+    m_nHeight = static_cast<int>(m_pEntry->m_lines.size()) * size.cy + 45;
+    dc.SelectObject(pOldFont);
 
-    dc.FillSolidRect(&dc.m_ps.rcPaint, GetSysColor(COLOR_INFOBK));
+    std::string from = std::to_string(GetSysColor(COLOR_INFOBK)) + ' ' +
+                       std::to_string(GetSysColor(COLOR_INFOTEXT)) + ' ' +
+                       std::to_string(m_nWidth) + ' ' + std::to_string(m_nHeight) + '\n' +
+                       m_pEntry->m_strCaption;
+    for (const std::string& line : m_pEntry->m_lines) {
+        from += '\n';
+        from += line;
+    }
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    if (m_bmpDrawn.m_hObject == nullptr || from != m_strDrawnFrom) {
+        m_bmpDrawn.DeleteObject();
+        m_bmpDrawn.CreateCompatibleBitmap(&dc, m_nWidth, m_nHeight);
+        CBitmap* pOld = memory.SelectObject(&m_bmpDrawn);
+        DrawEntry(memory);
+        memory.SelectObject(pOld);
+        m_strDrawnFrom = std::move(from);
+    }
+    CBitmap* pOld = memory.SelectObject(&m_bmpDrawn);
+    const RECT& rc = dc.m_ps.rcPaint;
+    dc.BitBlt(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, &memory, rc.left, rc.top,
+              SRCCOPY);
+    memory.SelectObject(pOld);
+}
+
+void CMsgWnd::DrawEntry(CDC& dc) {
+    CFont* pOldFont = dc.SelectObject(&m_fontText);
+    dc.FillSolidRect(0, 0, m_nWidth, m_nHeight, GetSysColor(COLOR_INFOBK));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));
     dc.DrawState(CPoint(5, 5), CSize(16, 16), &m_bitmap, DST_BITMAP | DSS_NORMAL);
 
     SIZE size;
-    CDC::FromHandle(dc.m_hAttribDC)->GetTextExtentPoint32("a", 1, &size);
+    dc.GetTextExtentPoint32("a", 1, &size);
     const int nLineHeight = size.cy;
-    m_nHeight = static_cast<int>(m_pEntry->m_lines.size()) * nLineHeight + 45;
 
     dc.SelectObject(&GetFontSet().m_fontBoldUnderline);
-    CDC::FromHandle(dc.m_hAttribDC)->GetTextExtentPoint32("a", 1, &size);
+    dc.GetTextExtentPoint32("a", 1, &size);
     CRect rcCaption(35, 7, kTextRight, size.cy + 9);
     dc.DrawText(DisplayText(m_pEntry->m_strCaption), &rcCaption, DT_SINGLELINE);
     dc.SelectObject(&m_fontText);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Bitmap.h"
 #include "Cursor.h"
@@ -59,4 +60,11 @@ protected:
 private:
     HWND GetNotifyWindow() const;
     void Notify(HWND hOwner, UINT code);
+    void DrawEntry(CDC& dc);
+
+    // The entry as last drawn, full size, and what it was drawn from: each slide tick resizes
+    // the window and Qt repaints all of it, so the ticks copy pixels instead of laying out the
+    // text again. Dropped by Hide.
+    CBitmap m_bmpDrawn;
+    std::string m_strDrawnFrom;
 };

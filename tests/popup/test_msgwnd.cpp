@@ -467,6 +467,13 @@ TEST_F(MsgWndDrawingTest, PictureCaptionAndLinesInTheToolTipColours) {
     EXPECT_EQ(Inked(image, 0, 32 + 2 * lh, 348, height - 2), 0);
 }
 
+// The ticks copy the last drawing; a new colour must not be copied from it.
+TEST_F(MsgWndDrawingTest, AChangedColourIsDrawnAfreshMidShow) {
+    ASSERT_EQ(Client(Full(), 200, 2), ToQColor(kInfoBk));
+    OverrideSysColor(COLOR_INFOBK, RGB(0, 128, 0));
+    EXPECT_EQ(Client(Render(), 200, 2), QColor(0, 128, 0));
+}
+
 TEST_F(MsgWndDrawingTest, PackageTextsAreShownAsUtf8OrWindows1252) {
     entry.m_strCaption = "Caf\xc3\xa9";  // UTF-8
     entry.m_lines = {"na\xc3\xafve \xe2\x82\xac"};
