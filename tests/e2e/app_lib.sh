@@ -131,3 +131,11 @@ app_setting() {
     /^\[/ { main = tolower($0) == "[main]" }
     main && tolower($1) == tolower(key) { print $2; exit }' "$APP_INI" 2>/dev/null
 }
+
+# app_wait_end HOW: the program ends (HOW says after what) with status 0.
+app_wait_end() {
+  e2e_wait "the program to end $1" e2e_gone "$APP_PID"
+  local status=0
+  wait "$APP_PID" || status=$?
+  ((status == 0)) || e2e_fail "the program ended $1 with status $status"
+}

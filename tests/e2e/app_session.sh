@@ -48,10 +48,7 @@ e2e_wait "the popup to go on a click" app_popup_hidden
 popup_rises 2
 
 app_menu Up Return  # Quit, the last item
-e2e_wait "the program to end" e2e_gone "$APP_PID"
-status=0
-wait "$APP_PID" || status=$?
-((status == 0)) || e2e_fail "the program ended with status $status"
+app_wait_end "on Quit"
 # Two entries were loaded (the first at Start, the second after the click).
 [[ "$(app_setting Position1)" == 2 ]] ||
   e2e_fail "Position1 is \"$(app_setting Position1)\" after two entries: $(cat "$APP_INI")"
@@ -63,10 +60,7 @@ app_press_start
 e2e_wait "Start to hide the main window" app_main_hidden
 popup_rises 3
 kill -TERM "$APP_PID"
-e2e_wait "the program to end on SIGTERM" e2e_gone "$APP_PID"
-status=0
-wait "$APP_PID" || status=$?
-((status == 0)) || e2e_fail "the program ended on SIGTERM with status $status"
+app_wait_end "on SIGTERM"
 [[ "$(app_setting Position1)" == 3 ]] ||
   e2e_fail "Position1 is \"$(app_setting Position1)\" after SIGTERM: $(cat "$APP_INI")"
 echo "PASS: start, Start, two popups, Quit; again, a third popup, SIGTERM"

@@ -46,10 +46,7 @@ e2e_screenshot "$shots/app-main-window.png"
 app_menu Down Down Return
 app_main_shown || e2e_fail "Reset hid the main window"
 app_menu Up Return  # Quit
-e2e_wait "Quit to end the program" e2e_gone "$APP_PID"
-status=0
-wait "$APP_PID" || status=$?
-((status == 0)) || e2e_fail "the program ended with status $status"
+app_wait_end "on Quit"
 [[ "$(app_setting Position1)" == 1 ]] ||
   e2e_fail "Position1 is \"$(app_setting Position1)\" after Reset: $(cat "$APP_INI")"
 
