@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPackage.h"
 #include "MemoryStream.h"
 #include "ObjArchive.h"
 #include "ObjData.h"
@@ -39,26 +40,16 @@ public:
 };
 
 std::string MakePackage(const std::filesystem::path& folder, std::size_t count) {
-    CStringSink sink;
-    CArchive archive(sink);
-    CVersion header;
-    header.m_strCaption = "1.0";
-    header.m_nValue = 1;
-    archive.WriteObject(&header);
-    archive.WriteCount(static_cast<std::uint32_t>(count));
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::string path = (folder / ("bench-" + std::to_string(count) + ".tvx")).string();
+    std::string error;
+    const auto makeEntry = [](std::size_t i) {
         CObjData entry;
         entry.m_strCaption = "Entry " + std::to_string(i);
         entry.m_lines = {"The quick brown fox jumps over the lazy dog, number " + std::to_string(i),
                          "A second line of ordinary length for the popup."};
-        entry.m_nLineCount = 2;
-        archive.WriteObject(&entry);
-    }
-    archive.Flush();
-    const std::string path = (folder / ("bench-" + std::to_string(count) + ".tvx")).string();
-    std::string error;
-    if (!WriteSingleMemberZip(path, "data.bin", sink.Data(), kDefaultPackagePassword,
-                              ZipEncryption::ZipCrypto, &error)) {
+        return entry;
+    };
+    if (!WriteBenchPackage(path, count, makeEntry, &error)) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
         std::exit(1);
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPackage.h"
 #include "IntervalPage.h"
 #include "LiveCounts.h"
 #include "MemoryStream.h"
@@ -89,28 +90,17 @@ std::filesystem::path PrivateFolder() {
 
 // Five entries of one to five lines, so the popup's height changes from cycle to cycle.
 std::string MakePackage(const std::filesystem::path& folder) {
-    CStringSink sink;
-    CArchive archive(sink);
-    CVersion header;
-    header.m_strCaption = "1.0";
-    header.m_nValue = 1;
-    archive.WriteObject(&header);
-    constexpr int kEntries = 5;
-    archive.WriteCount(kEntries);
-    for (int i = 0; i < kEntries; ++i) {
-        CObjData entry;
-        entry.m_strCaption = "Entry " + std::to_string(i);
-        for (int line = 0; line <= i; ++line) {
-            entry.m_lines.push_back("Line " + std::to_string(line) + " of a long run entry");
-        }
-        entry.m_nLineCount = static_cast<int>(entry.m_lines.size());
-        archive.WriteObject(&entry);
-    }
-    archive.Flush();
     const std::string path = (folder / "long-run.tvx").string();
     std::string error;
-    if (!WriteSingleMemberZip(path, "data.bin", sink.Data(), kDefaultPackagePassword,
-                              ZipEncryption::ZipCrypto, &error)) {
+    const auto makeEntry = [](std::size_t i) {
+        CObjData entry;
+        entry.m_strCaption = "Entry " + std::to_string(i);
+        for (std::size_t line = 0; line <= i; ++line) {
+            entry.m_lines.push_back("Line " + std::to_string(line) + " of a long run entry");
+        }
+        return entry;
+    };
+    if (!WriteBenchPackage(path, 5, makeEntry, &error)) {
         Fail("cannot write " + path + ": " + error);
     }
     return path;

@@ -61,17 +61,28 @@ inline CVersion MakeHeader(std::string caption = "1.0", std::uint8_t value = 1) 
     return header;
 }
 
-// The bytes of a "data.bin": header, count, entries, written as the package tool does.
-inline std::string MakeStream(const CVersion& header, const std::vector<CObjData>& entries) {
+// A "data.bin" whose entry places may hold anything an archive can: a header record, a null
+// reference (nullptr), an entry.
+inline std::string MakeStreamOf(const CVersion& header,
+                                const std::vector<const AbstractObj*>& places) {
     CStringSink sink;
     CArchive ar(sink);
     ar.WriteObject(&header);
-    ar.WriteCount(static_cast<std::uint32_t>(entries.size()));
-    for (const CObjData& entry : entries) {
-        ar.WriteObject(&entry);
+    ar.WriteCount(static_cast<std::uint32_t>(places.size()));
+    for (const AbstractObj* object : places) {
+        ar.WriteObject(object);
     }
     ar.Flush();
     return sink.Data();
+}
+
+// The bytes of a "data.bin": header, count, entries, written as the package tool does.
+inline std::string MakeStream(const CVersion& header, const std::vector<CObjData>& entries) {
+    std::vector<const AbstractObj*> places;
+    for (const CObjData& entry : entries) {
+        places.push_back(&entry);
+    }
+    return MakeStreamOf(header, places);
 }
 
 // A memory source that hands out at most `chunk` bytes per read and, once `failAfter` bytes

@@ -195,17 +195,8 @@ TEST_F(Loader, OversizedEntriesAreIoErrorsWhereKeptAndPassWhereSkipped) {
     const std::string zeros(4 << 20, '\0');
     const CObjData second = MakeEntry("E1", {"x"});
     // A header record where an entry belongs is kept too, and held to the same limit.
-    const std::string headerInEntryPlace = [&] {
-        const CVersion big = MakeHeader(zeros);
-        CStringSink sink;
-        CArchive ar(sink);
-        ar.WriteObject(&big);
-        ar.WriteCount(2);
-        ar.WriteObject(&big);
-        ar.WriteObject(&second);
-        ar.Flush();
-        return sink.Data();
-    }();
+    const CVersion big = MakeHeader(zeros);
+    const std::string headerInEntryPlace = MakeStreamOf(big, {&big, &second});
     const struct {
         const char* name;
         std::string stream;
@@ -240,17 +231,7 @@ TEST_F(Loader, KeepsWhatTheEntryPlaceHolds) {
     // a real entry is offered as one.
     const CVersion header = MakeHeader("h", 2);
     const CObjData entry = MakeEntry("E", {});
-    const std::string stream = [&] {
-        CStringSink sink;
-        CArchive ar(sink);
-        ar.WriteObject(&header);
-        ar.WriteCount(3);
-        ar.WriteObject(&header);
-        ar.WriteObject(nullptr);
-        ar.WriteObject(&entry);
-        ar.Flush();
-        return sink.Data();
-    }();
+    const std::string stream = MakeStreamOf(header, {&header, nullptr, &entry});
     const fs::path path = folder / "odd.tvx";
     WritePackage(path, stream);
 

@@ -357,14 +357,7 @@ TEST_F(SchedulerTest, ALoadWithoutAnEntryShowsNothingAndStaysQuiet) {
     // A header record where an entry belongs is the same; the next Start goes past it.
     const CVersion header = MakeHeader("h", 2);
     const CObjData entry = MakeEntry("E", {});
-    CStringSink sink;
-    CArchive ar(sink);
-    ar.WriteObject(&header);
-    ar.WriteCount(2);
-    ar.WriteObject(&header);
-    ar.WriteObject(&entry);
-    ar.Flush();
-    WritePackage(folder / "odd.tvx", sink.Data());
+    WritePackage(folder / "odd.tvx", MakeStreamOf(header, {&header, &entry}));
     page->m_strPackagePath = (folder / "odd.tvx").string();
     page->m_nPosition = 0;
     page->Start();
