@@ -106,7 +106,9 @@ void WatchForTrayManager() {
     if (QGuiApplication::platformName() == QLatin1String("xcb") && x11 != nullptr &&
         x11->connection() != nullptr) {
         // Lives as long as the application that holds it.
-        app->installNativeEventFilter(new CTrayManagerWatch(x11->connection()));
+        auto* watch = new CTrayManagerWatch(x11->connection());
+        app->installNativeEventFilter(watch);
+        QObject::connect(app, &QObject::destroyed, [watch] { delete watch; });
     }
 #endif
 }

@@ -192,7 +192,8 @@ TEST_F(DialogTest, ItemsGetPixelRectanglesFromTheDialogFontAndTheSpinSitsOnItsBu
 }
 
 TEST_F(DialogTest, SliderTracksTheDragThenReportsTheReleaseAndStepsByWin32Keys) {
-    auto& slider = *static_cast<CSliderCtrl*>(dialog.GetDlgItem(kSlider));
+    CSliderCtrl slider;  // bound as a program binds a member
+    ASSERT_TRUE(slider.SubclassDlgItem(kSlider, &dialog));
     slider.SetRange(10, 3600);
     slider.SetPageSize(25);
     slider.SetPos(10);
@@ -238,7 +239,8 @@ TEST_F(DialogTest, SliderTracksTheDragThenReportsTheReleaseAndStepsByWin32Keys) 
 }
 
 TEST_F(DialogTest, SpinAsksBeforeItMovesReadsItsBuddyAndStaysInRange) {
-    auto& spin = *static_cast<CSpinButtonCtrl*>(dialog.GetDlgItem(kSpin));
+    CSpinButtonCtrl spin;  // bound as a program binds a member
+    ASSERT_TRUE(spin.SubclassDlgItem(kSpin, &dialog));
     spin.SendMessage(UDM_SETRANGE, 0, 0x000A0E10);  // upper 3600, lower 10
     int lower = 0;
     int upper = 0;
@@ -283,7 +285,8 @@ TEST_F(DialogTest, SpinAsksBeforeItMovesReadsItsBuddyAndStaysInRange) {
 }
 
 TEST_F(DialogTest, SpinRepeatsWhileAnArrowIsHeld) {
-    auto& spin = *static_cast<CSpinButtonCtrl*>(dialog.GetDlgItem(kSpin));
+    CSpinButtonCtrl spin;  // bound as a program binds a member
+    ASSERT_TRUE(spin.SubclassDlgItem(kSpin, &dialog));
     spin.SetRange(0, 1000);
     dialog.SetDlgItemText(kEdit, "100");
     QWidget* arrows = spin.GetQWidget();
@@ -380,7 +383,8 @@ TEST_F(DialogTest, ButtonReportsClicksAndAnOwnerDrawnOnePaintsThroughDrawItem) {
 }
 
 TEST_F(DialogTest, ComboReportsOnlyTheUsersChoiceAndKeepsExplicitPositions) {
-    auto& combo = *static_cast<CComboBox*>(dialog.GetDlgItem(kCombo));
+    CComboBox combo;  // bound as a program binds a member
+    ASSERT_TRUE(combo.SubclassDlgItem(kCombo, &dialog));
     EXPECT_EQ(combo.AddString("b.tvx"), 0);
     EXPECT_EQ(combo.AddString("A.tvx"), 0) << "CBS_SORT sorts added strings";
     EXPECT_EQ(combo.InsertString(0, "c.tvx"), 0) << "but not inserted ones";
@@ -403,7 +407,8 @@ TEST_F(DialogTest, ComboReportsOnlyTheUsersChoiceAndKeepsExplicitPositions) {
 }
 
 TEST_F(DialogTest, TabAsksBeforeTheUsersChangeAndMayRefuseIt) {
-    auto& tab = *static_cast<CTabCtrl*>(dialog.GetDlgItem(kTab));
+    CTabCtrl tab;  // bound as a program binds a member
+    ASSERT_TRUE(tab.SubclassDlgItem(kTab, &dialog));
     CImageList images;
     ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1));
     CBitmap strip;
@@ -507,7 +512,8 @@ TEST_F(DialogTest, UpdateDataStopsAtTheFirstFailingStepWithOurMessages) {
     ASSERT_TRUE(exchange.Create(kTestDialog));
     EXPECT_NE(exchange.m_spin.GetSafeHwnd(), nullptr) << "bound by OnInitDialog";
     EXPECT_EQ(exchange.log, (std::vector<std::string>{"update 10", "change 10"}));
-    auto& slider = *static_cast<CSliderCtrl*>(exchange.GetDlgItem(kSlider));
+    CSliderCtrl slider;  // bound as a program binds a member
+    ASSERT_TRUE(slider.SubclassDlgItem(kSlider, &exchange));
     slider.SetRange(10, 3600);
 
     struct Case {

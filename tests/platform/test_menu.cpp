@@ -270,9 +270,11 @@ TEST_F(MenuTest, ShownMenuHasTheDefaultInBoldAndNamesForScreenReaders) {
     std::vector<std::string> texts;
     std::vector<std::string> names;
     std::vector<bool> bold;
-    QAction* defaultAction = nullptr;
+    std::string defaultText = "<none>";  // read while shown: the menu goes with its actions
     WhenMenuOpens([&](QMenu* shown) {
-        defaultAction = shown->defaultAction();
+        if (QAction* defaultAction = shown->defaultAction()) {
+            defaultText = defaultAction->text().toStdString();
+        }
         for (QAction* action : shown->actions()) {
             texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
             bold.push_back(action->font().bold());
@@ -286,8 +288,7 @@ TEST_F(MenuTest, ShownMenuHasTheDefaultInBoldAndNamesForScreenReaders) {
     popup->TrackPopupMenu(0, 40, 50, &owner);
     EXPECT_EQ(texts, (std::vector<std::string>{"Hide/Show", "&Reset", "-", "&Quit"}));
     EXPECT_EQ(bold, (std::vector<bool>{true, false, false, false}));
-    ASSERT_NE(defaultAction, nullptr);
-    EXPECT_EQ(defaultAction->text().toStdString(), "Hide/Show");
+    EXPECT_EQ(defaultText, "Hide/Show");
     ASSERT_EQ(names.size(), 4U);
     EXPECT_EQ(names[1], "Reset");
     EXPECT_EQ(names[3], "Quit");

@@ -173,7 +173,8 @@ TEST_F(IntervalPageTest, LeftAndRightOnTheSliderMoveTheIntervalOtherKeysOnlyTheS
     };
     QWidget* slider = Widget(IDC_INTERVAL_SLIDER);
     for (const Case& c : cases) {
-        SCOPED_TRACE(QTest::toString(c.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(c.key));
+        SCOPED_TRACE(keyName.get());
         EnterInterval(100);
         slider->setFocus();
         ASSERT_EQ(GetFocus(), page->m_slider.GetSafeHwnd());
