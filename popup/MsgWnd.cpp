@@ -259,7 +259,8 @@ void CMsgWnd::OnPaint() {
     CFont* pOldFont = dc.SelectObject(&m_fontText);
     SIZE size;
     CDC::FromHandle(dc.m_hAttribDC)->GetTextExtentPoint32("a", 1, &size);
-    m_nHeight = static_cast<int>(m_pEntry->m_lines.size()) * size.cy + 45;
+    const int nLineHeight = size.cy;
+    m_nHeight = static_cast<int>(m_pEntry->m_lines.size()) * nLineHeight + 45;
     dc.SelectObject(pOldFont);
 
     std::string from = std::to_string(GetSysColor(COLOR_INFOBK)) + ' ' +
@@ -270,24 +271,25 @@ void CMsgWnd::OnPaint() {
         from += '\n';
         from += line;
     }
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    if (m_bmpDrawn.m_hObject == nullptr || from != m_strDrawnFrom) {
+    const bool stale = m_bmpDrawn.m_hObject == nullptr || from != m_strDrawnFrom;
+    if (stale) {
         m_bmpDrawn.DeleteObject();
         m_bmpDrawn.CreateCompatibleBitmap(&dc, m_nWidth, m_nHeight);
-        CBitmap* pOld = memory.SelectObject(&m_bmpDrawn);
-        DrawEntry(memory);
-        memory.SelectObject(pOld);
+    }
+    CDC memory;
+    memory.CreateCompatibleDC(&dc);
+    CBitmap* pOld = memory.SelectObject(&m_bmpDrawn);
+    if (stale) {
+        DrawEntry(memory, nLineHeight);
         m_strDrawnFrom = std::move(from);
     }
-    CBitmap* pOld = memory.SelectObject(&m_bmpDrawn);
     const RECT& rc = dc.m_ps.rcPaint;
     dc.BitBlt(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, &memory, rc.left, rc.top,
               SRCCOPY);
     memory.SelectObject(pOld);
 }
 
-void CMsgWnd::DrawEntry(CDC& dc) {
+void CMsgWnd::DrawEntry(CDC& dc, int nLineHeight) {
     CFont* pOldFont = dc.SelectObject(&m_fontText);
     dc.FillSolidRect(0, 0, m_nWidth, m_nHeight, GetSysColor(COLOR_INFOBK));
     dc.SetBkMode(TRANSPARENT);
@@ -295,9 +297,6 @@ void CMsgWnd::DrawEntry(CDC& dc) {
     dc.DrawState(CPoint(5, 5), CSize(16, 16), &m_bitmap, DST_BITMAP | DSS_NORMAL);
 
     SIZE size;
-    dc.GetTextExtentPoint32("a", 1, &size);
-    const int nLineHeight = size.cy;
-
     dc.SelectObject(&GetFontSet().m_fontBoldUnderline);
     dc.GetTextExtentPoint32("a", 1, &size);
     CRect rcCaption(35, 7, kTextRight, size.cy + 9);

@@ -60,7 +60,8 @@ protected:
 private:
     HWND GetNotifyWindow() const;
     void Notify(HWND hOwner, UINT code);
-    void DrawEntry(CDC& dc);
+    // The whole entry at full size; `nLineHeight` of the text font, as the paint measured it.
+    void DrawEntry(CDC& dc, int nLineHeight);
 
     // The entry as last drawn, full size, and what it was drawn from: each slide tick resizes
     // the window and Qt repaints all of it, so the ticks copy pixels instead of laying out the

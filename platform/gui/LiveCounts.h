@@ -42,18 +42,19 @@ inline std::size_t OpenFileDescriptors() {
     return count;
 }
 
-inline long ResidentKb() {
+// A memory figure of this process from /proc/self/status in kB, e.g. "VmRSS:"; -1 without it.
+inline long ProcessStatusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == field) {
             long kb = 0;
             status >> kb;
             return kb;
         }
         status.ignore(1 << 16, '\n');
     }
-    return 0;
+    return -1;
 }
 
 inline LiveCounts SampleLiveCounts(std::size_t armedTimers) {
@@ -65,6 +66,6 @@ inline LiveCounts SampleLiveCounts(std::size_t armedTimers) {
     counts.gdiObjects = LiveGdiObjectCount();
     counts.dcs = LiveDcCount();
     counts.fds = OpenFileDescriptors();
-    counts.rssKb = ResidentKb();
+    counts.rssKb = ProcessStatusKb("VmRSS:");
     return counts;
 }

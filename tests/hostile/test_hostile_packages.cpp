@@ -10,6 +10,7 @@
 #include "AppFixture.h"
 #include "HostilePackages.h"
 #include "IntervalPage.h"
+#include "LiveCounts.h"
 #include "Resource.h"
 #include "TavolixDlg.h"
 
@@ -26,14 +27,12 @@ constexpr long kPeakGrowthCapKb = 64 * 1024;
 
 // The process's peak resident memory (VmHWM) in kB.
 long PeakRssKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
+    const long kb = ProcessStatusKb("VmHWM:");
+    if (kb < 0) {
+        ADD_FAILURE() << "no VmHWM in /proc/self/status";
+        return 0;
     }
-    ADD_FAILURE() << "no VmHWM in /proc/self/status";
-    return 0;
+    return kb;
 }
 // Drops the peak to the present size, so that a row measures its own load also where the rows
 // share one process: an earlier, higher peak would hide its growth.
@@ -63,9 +62,9 @@ protected:
     }
     void Choose(int k) {
         m_dlg->m_cboPackages.SetCurSel(k);
-        m_dlg->SendMessage(
-            WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDC_PACKAGE_LIST), CBN_SELCHANGE),
-            reinterpret_cast<LPARAM>(m_dlg->m_cboPackages.GetSafeHwnd()));
+        m_dlg->SendMessage(WM_COMMAND,
+                           MAKEWPARAM(static_cast<WORD>(IDC_PACKAGE_LIST), CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(m_dlg->m_cboPackages.GetSafeHwnd()));
     }
 
     // The interval passes; the caption the popup then shows, "<none>" if it shows nothing.
