@@ -1,18 +1,18 @@
-// CColorLabel: a static that paints a text of its owner's in a chosen colour and the bold font.
+// CColorLabel: a label that shows a text of its owner's in a chosen colour and the bold font.
 #pragma once
 
-#include <string>
+#include <QColor>
+#include <QLabel>
 
-#include "Static.h"
+class CColorLabel : public QLabel {
+    Q_OBJECT
 
-// The owner writes m_crText and m_strText, then invalidates (with erase) and updates the
-// control. The control's own window text is never drawn.
-class CColorLabel : public CStatic {
 public:
-    COLORREF m_crText = 0;
-    std::string m_strText;
-    bool m_bPathEllipsis = false;  // shorten with "..." instead of wrapping at words
+    explicit CColorLabel(QWidget* parent = nullptr);
 
-protected:
-    void OnPaint() override;
+    // The text (empty for none) and its colour; an invalid colour is the palette's text colour.
+    void SetColorText(const QString& text, const QColor& color = {});
+
+    QColor m_crText;
+    bool m_bPathEllipsis = false;  // shorten with "..." instead of wrapping at words
 };

@@ -1,8 +1,6 @@
 // The program's resource, control and command identifiers, and the author texts of the about page.
 #pragma once
 
-#include "WinApp.h"  // ID_APP_EXIT
-
 // Dialog templates.
 inline constexpr unsigned IDD_MAIN_DIALOG = 102;
 inline constexpr unsigned IDD_INTERVAL_PAGE = 106;
@@ -35,7 +33,7 @@ inline constexpr unsigned IDI_START = 136;
 // Commands.
 inline constexpr unsigned ID_RESET = 32771;
 inline constexpr unsigned ID_HIDE_SHOW = 40001;
-// ID_APP_EXIT (57665), "Quit", is the framework's standard exit command (WinApp.h).
+inline constexpr unsigned ID_APP_EXIT = 57665;
 
 // The author shown on the about page (placeholders until the team names its own).
 inline constexpr const char kAuthorName[] = "Tavolix team";

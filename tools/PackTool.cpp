@@ -10,8 +10,8 @@
 #include "ObjData.h"
 #include "PackageContent.h"
 #include "PackageLoader.h"
-#include "PackagePassword.h"
-#include "SettingsPath.h"
+#include "ProfileStore.h"
+#include "Settings.h"
 #include "Text.h"
 #include "Version.h"
 #include "ZipArchive.h"
@@ -80,7 +80,8 @@ Arguments ParseArguments(const std::vector<std::string>& args, std::size_t first
 }
 
 std::string PackagePassword() {
-    return ReadPackagePassword(SettingsFilePath());
+    CProfileStore store;
+    return settings::PackagePassword(store);
 }
 
 std::string BuildStream(const PackageContent& content) {

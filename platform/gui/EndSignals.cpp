@@ -4,12 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
-
-#include "MessageLoop.h"
-#include "WinApp.h"
 
 namespace {
 
@@ -21,29 +17,20 @@ void OnEndSignal(int signal) {
     [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
 }
 
-void EndAsQuitDoes() {
-    char bytes[16];
-    while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-    CWinApp* pApp = AfxGetApp();
-    if (pApp != nullptr && pApp->m_pMainWnd != nullptr &&
-        ::IsWindow(pApp->m_pMainWnd->GetSafeHwnd())) {
-        pApp->OnCmdMsg(ID_APP_EXIT, 0);
-    } else {
-        PostQuitMessage(0);
-    }
-}
-
 }  // namespace
 
-void AfxHandleEndSignals() {
+void HandleEndSignals(QObject* context, std::function<void()> onEnd) {
     if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;
     }
-    auto* notifier =
-        new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { EndAsQuitDoes(); });
-
+    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [onEnd = std::move(onEnd)] {
+                         char bytes[16];
+                         while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
+                         }
+                         onEnd();
+                     });
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);

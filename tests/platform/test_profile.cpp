@@ -21,7 +21,6 @@
 #include <sstream>
 #include <string>
 
-#include "PackagePassword.h"
 #include "PrivateProfile.h"
 #include "ScopedEnv.h"
 #include "SettingsPath.h"
@@ -384,12 +383,6 @@ TEST_F(ProfileTest, TwoWritersAtOnceLoseNothing) {
             EXPECT_EQ(GetPrivateProfileIntA("Main", key.c_str(), -1, m_path), k) << key;
         }
     }
-}
-
-TEST_F(ProfileTest, PackagePasswordIsASettingWithADefault) {
-    EXPECT_EQ(ReadPackagePassword(m_path), kDefaultPackagePassword);
-    ASSERT_TRUE(WritePrivateProfileStringA("Main", "PackagePassword", "other", m_path));
-    EXPECT_EQ(ReadPackagePassword(m_path), "other");
 }
 
 TEST(SettingsPathTest, FollowsXdgConfigHome) {

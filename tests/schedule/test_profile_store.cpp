@@ -9,6 +9,7 @@
 
 #include "ProfileStore.h"
 #include "ScopedEnv.h"
+#include "Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +88,15 @@ TEST_F(ProfileStoreTest, DefaultFileIsInTheUsersConfigFolder) {
     EXPECT_EQ(store.IniFile(), config + "/tavolix/tavolix.ini");
     EXPECT_TRUE(store.WriteInt("Main", "Position1", 2));
     EXPECT_TRUE(fs::exists(store.IniFile()));
+}
+
+TEST_F(ProfileStoreTest, PackagePasswordIsASettingWithADefault) {
+    CProfileStore store(m_path);
+    EXPECT_EQ(settings::PackagePassword(store), kDefaultPackagePassword);
+    ASSERT_TRUE(store.WriteString(settings::kSection, settings::kPackagePassword, ""));
+    EXPECT_EQ(settings::PackagePassword(store), kDefaultPackagePassword);
+    ASSERT_TRUE(store.WriteString(settings::kSection, settings::kPackagePassword, "other"));
+    EXPECT_EQ(settings::PackagePassword(store), "other");
 }
 
 }  // namespace
