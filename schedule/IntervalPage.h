@@ -1,6 +1,7 @@
 // CIntervalPage: the "Settings" page (interval controls) that also runs the entry schedule.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -8,8 +9,13 @@
 #include "MsgWnd.h"
 #include "ObjData.h"
 
+class CSpinButtons;
 class ITimer;
 class QAbstractButton;
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QSlider;
 struct CUiContext;
 
 // The interval in seconds the controls and Start accept.
@@ -40,7 +46,8 @@ public:
     int LoadEntry(const std::string& strPath);
     // Writes m_nInterval as h:mm:ss into the read-out.
     void UpdateIntervalText();
-    // The owner's Start button goes where the page keeps a place for it.
+    // The owner's Start button goes where the page keeps a place for it, bottom right. The
+    // page never deletes it: when the page goes, the button goes back to its old parent.
     void SetStartButton(QAbstractButton* button);
 
     int m_nInterval = 10;      // seconds; the slider's value
@@ -54,4 +61,38 @@ public:
     CMsgWnd m_popup;
     std::unique_ptr<ITimer> m_timerShow;     // the loaded entry is due
     std::unique_ptr<ITimer> m_timerDismiss;  // the shown entry has been out long enough
+
+    // The controls, children of the page.
+    QSlider* m_slider = nullptr;
+    QLineEdit* m_edit = nullptr;
+    CSpinButtons* m_spin = nullptr;
+    QLabel* m_text = nullptr;  // the read-out
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The values into the controls: the slider to m_nInterval, the box to m_nEditValue.
+    void WriteControls();
+    // The controls into the values: the slider, then the box's number, checked to lie within
+    // the limits; on text that is no whole number or out of range the user is told, and what
+    // was read before the failing step stays read. False on such a failure.
+    bool ReadControls();
+    void OnSliderMoved(int value);
+    void OnEditChanged();
+    void OnSpinStep(int delta);
+    void OnPopupShown();
+    void OnPopupClicked();
+    void OnShowTimer();
+    void OnDismissTimer();
+    // The next entry, and on success the show timer for it.
+    void LoadAndWait();
+    void FitEditWidth();
+
+    const CUiContext& m_context;
+    QBoxLayout* m_startPlace = nullptr;
+    QPointer<QAbstractButton> m_pStartButton;
+    QPointer<QWidget> m_pStartButtonParent;
 };
