@@ -1,10 +1,15 @@
 // tavolix-tray-demo: a main window hidden in the tray behind the program's icon and menu.
-#include <cstdint>
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <cstdio>
 
-#include "MessageLoop.h"
+#include "Clock.h"
 #include "Resource.h"
-#include "Templates.h"
 #include "TrayIcon.h"
 
 namespace {
@@ -12,69 +17,84 @@ namespace {
 // The name of the demo's main window, for the desktop tests that look for it.
 constexpr char kWindowName[] = "Tavolix tray demo";
 
-void Print(const char* format, unsigned value = 0) {
-    std::printf(format, value);
+void Print(const char* line) {
+    std::printf("%s\n", line);
     std::fflush(stdout);
 }
 
-// Prints every command it gets; Hide/Show toggles it as the program's main window does, and
-// Quit ends the demo.
-class CDemoWindow : public CWnd {
-public:
-    explicit CDemoWindow(CTrayIcon& tray) : m_tray(tray) {}
-
-protected:
-    // The tray's notifications come here first; printed, then left to the tray.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_TRAYNOTIFY) {
-            Print("notify 0x%x\n", LOWORD(static_cast<std::uintptr_t>(lParam)));
-            return 0;
-        }
-        if (message == WM_NULL) {
-            Print("menu closed\n");  // posted once the tray menu is gone
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
+const char* ReasonName(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            return "activated trigger";
+        case QSystemTrayIcon::DoubleClick:
+            return "activated double-click";
+        case QSystemTrayIcon::MiddleClick:
+            return "activated middle-click";
+        case QSystemTrayIcon::Context:
+            return "activated context";
+        case QSystemTrayIcon::Unknown:
+            break;
     }
+    return "activated unknown";
+}
 
-    BOOL OnCommand(WPARAM wParam, LPARAM) override {
-        const UINT id = LOWORD(wParam);
-        Print("command %u\n", id);
-        if (id == ID_HIDE_SHOW) {
-            m_bHidden = !m_bHidden;
-            if (m_bHidden) {
-                m_tray.HideToTray(this);
-            } else {
-                m_tray.ShowFromTray(this);
-            }
-        } else if (id == ID_APP_EXIT) {
-            PostQuitMessage(0);
-        }
-        return TRUE;
+// The program's icon in the sizes trays ask for; the large ones are left out, never shown there.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        icon.addFile(QStringLiteral(":/tavolix/icon/%1-%2.png").arg(IDI_MAIN).arg(size),
+                     QSize(size, size));
     }
-
-private:
-    CTrayIcon& m_tray;
-    bool m_bHidden = true;
-};
+    return icon;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CMessageLoop loop(argc, argv);
-    RegisterTavolixTemplates();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the tray keeps it, as the program
 
-    CTrayIcon tray;
-    CDemoWindow window(tray);  // goes first, so never while parked in the tray's host window
-    if (!window.CreateEx(0, nullptr, kWindowName, WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                         CRect(100, 100, 420, 300), nullptr, 0)) {
-        Print("no window\n");
-        return 1;
-    }
-    tray.HideToTray(&window);
-    const bool added =
-        tray.Create("Tavolix v1.0", &window, IDI_MAIN, IDR_TRAY_MENU, ID_HIDE_SHOW, false);
+    QWidget window;
+    window.setWindowTitle(kWindowName);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Hidden in the tray; Hide/Show brings it back.")));
+    window.resize(320, 200);
+
+    CQtClock clock;
+    CTrayIcon tray(clock);
+    Print(tray.HostKind() == TrayHostKind::StatusNotifier ? "host status-notifier" : "host xembed");
+
+    // Every command is printed; Hide/Show toggles the window as the program's main window
+    // does, Quit ends the demo (the loop itself: no window is asked to close).
+    QMenu menu;
+    bool hidden = true;
+    const auto command = [&](const QString& text, unsigned id, auto&& run) {
+        QAction* action = menu.addAction(text);
+        QObject::connect(action, &QAction::triggered, [id, run] {
+            std::printf("command %u\n", id);
+            std::fflush(stdout);
+            run();
+        });
+        return action;
+    };
+    QAction* hideShow = command(QStringLiteral("Hide/Show"), ID_HIDE_SHOW, [&] {
+        hidden = !hidden;
+        if (hidden) {
+            tray.HideToTray(&window);
+        } else {
+            tray.ShowFromTray(&window);
+        }
+    });
+    command(QStringLiteral("Reset"), ID_RESET, [] {});
+    menu.addSeparator();
+    command(QStringLiteral("Quit"), ID_APP_EXIT, [] { QCoreApplication::exit(0); });
+    QObject::connect(&menu, &QMenu::aboutToHide, [] { Print("menu closed"); });
+    QObject::connect(tray.systemTrayIcon(), &QSystemTrayIcon::activated,
+                     [](QSystemTrayIcon::ActivationReason reason) { Print(ReasonName(reason)); });
+
     // Without a tray the icon comes once one appears.
-    Print(added ? "tray added\n" : "tray missing\n");
-    return loop.Run();
+    Print(tray.Create(QStringLiteral("Tavolix v1.0"), ProgramIcon(), &menu, hideShow)
+              ? "tray added"
+              : "tray missing");
+    return QApplication::exec();
 }
