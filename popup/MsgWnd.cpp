@@ -3,328 +3,377 @@
 
 #include <time.h>
 
-#include <cstdio>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
 #include <cstdlib>
-#include <string>
 
+#include "Clock.h"
 #include "FontSet.h"
 #include "ObjData.h"
-#include "PaintDC.h"
-#include "Resource.h"
-#include "SysColors.h"
-#include "SystemFonts.h"
-#include "SystemMetrics.h"
+#include "ScreenGeometry.h"
 #include "Text.h"
+#include "UiContext.h"
 
 namespace {
 
-constexpr UINT kSlideStep = 10;  // ms per pixel
-constexpr int kEdgeGap = 10;     // from the work area's right or bottom edge
-constexpr int kTextRight = 342;
+constexpr int kSlideStep = 10;  // ms per pixel
+constexpr int kEdgeGap = 10;    // from the work area's right or bottom edge
+constexpr int kBorder = 1;
+constexpr int kTextRight = 342;  // client coordinates, as every position of the drawing
+constexpr int kLinesTop = 32;
+constexpr int kExtraHeight = 45;  // caption, borders and the space below the last line
+// Hostile entries may claim tens of thousands of lines: the drawing, and the memory it
+// takes, stop at this height; what lies below is background.
+constexpr int kMaxDrawnHeight = 4096;
 
-// Opt-in trace of the slide-in for bench/slide: TAVOLIX_TRACE_SLIDE=path, read once, appends
-// "tick MONO_NS THREAD_CPU_NS EXTENT" for every slide-in tick and "shown MONO_NS THREAD_CPU_NS
-// EXTENT" once the popup is fully out (then flushed). Unset, each tick pays one test of a null
-// pointer.
-std::FILE* SlideTrace() {
-    static std::FILE* const trace = [] {
-        const char* path = std::getenv("TAVOLIX_TRACE_SLIDE");
-        return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
-    }();
-    return trace;
+const QPoint kHandHotSpot(6, 1);  // the tip of the index finger in the cursor artwork
+
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(DisplayText(bytes));
 }
 
-void TraceSlide(const char* what, int extent, bool flush) {
-    std::FILE* trace = SlideTrace();
-    if (trace == nullptr) {
-        return;
+// What a reader gets for a text drawn with mnemonics: "&&" is one ampersand, a single one
+// only underlines the next character.
+QString WithoutMnemonics(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 >= text.size()) {
+                break;
+            }
+            ++i;
+        }
+        plain += text[i];
     }
-    timespec mono{};
-    timespec cpu{};
-    clock_gettime(CLOCK_MONOTONIC, &mono);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    std::fprintf(trace, "%s %lld %lld %d\n", what,
-                 static_cast<long long>(mono.tv_sec) * 1000000000LL + mono.tv_nsec,
-                 static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec, extent);
-    if (flush) {
-        std::fflush(trace);
-    }
+    return plain;
+}
+
+std::int64_t Nanoseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 }  // namespace
 
-CMsgWnd::CMsgWnd() {
-    NONCLIENTMETRICS ncm;
-    ncm.cbSize = sizeof ncm;
-    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
-    m_fontText.CreateFontIndirect(&ncm.lfStatusFont);
+CMsgWnd::CMsgWnd(const CUiContext& context)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
+      m_bitmap(QStringLiteral(":/tavolix/bitmap/130.png")),
+      m_hCursor(QPixmap(QStringLiteral(":/tavolix/cursor/131.png")), kHandHotSpot.x(),
+                kHandHotSpot.y()),
+      m_fontText(QApplication::font("QStatusBar")),
+      m_slideIn(context.clock.createTimer([this] { OnSlideIn(); })),
+      m_hold(context.clock.createTimer([this] { OnHold(); })),
+      m_slideOut(context.clock.createTimer([this] { OnSlideOut(); })),
+      m_screens(context.screens) {
+    // X11: an override-redirect window gets no taskbar button and no focus, and the window
+    // manager never moves it off the rectangle each tick asks for.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the paint covers every pixel
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QString::fromLatin1(kWindowName));
+    setCursor(m_hCursor);
 
-    // No class cursor, so the hand set on entry stays while the pointer is over the popup.
-    CreateEx(0, AfxRegisterWndClass(0, nullptr, nullptr, nullptr), kMsgWndName,
-             WS_POPUP | WS_VISIBLE, CRect(0, 0, 0, 0), nullptr, 0);
-    m_bitmap.LoadBitmap(IDB_POPUP);
-    m_hCursor = LoadCursor(IDC_LINK_CURSOR);
+    // Opt-in trace of the slide-in for bench/slide: TAVOLIX_TRACE_SLIDE=path appends
+    // "tick MONO_NS THREAD_CPU_NS EXTENT" for every slide-in tick and "shown ..." once the
+    // popup is fully out (then flushed).
+    const char* trace = std::getenv("TAVOLIX_TRACE_SLIDE");
+    if (trace != nullptr && *trace != '\0') {
+        m_trace = std::fopen(trace, "a");
+    }
 }
 
 CMsgWnd::~CMsgWnd() {
-    m_fontText.DeleteObject();
-    m_bitmap.DeleteObject();
-    m_bmpDrawn.DeleteObject();
-}
-
-BOOL CMsgWnd::PreCreateWindow(CREATESTRUCT& cs) {
-    // Created hidden; the tool style keeps it off the taskbar.
-    cs.style = WS_POPUP | WS_BORDER;
-    cs.dwExStyle |= WS_EX_TOOLWINDOW;
-    return CWnd::PreCreateWindow(cs);
-}
-
-void CMsgWnd::Show(UINT nDelay) {
-    Hide();
-
-    RECT rcWork;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &rcWork, 0);
-    const int cyScreen = GetSystemMetrics(SM_CYSCREEN);
-    if (rcWork.bottom - rcWork.top == cyScreen) {
-        // Taskbar at the left or right, or taking no room.
-        m_rect.bottom = rcWork.bottom - kEdgeGap;
-        m_rect.top = m_rect.bottom - m_nHeight;
-        if (rcWork.left != 0) {
-            m_chDirection = 'R';
-            m_rect.left = m_rect.right = rcWork.left;
-        } else {
-            m_chDirection = 'L';
-            m_rect.left = m_rect.right = rcWork.right;
-        }
-    } else {
-        m_rect.right = rcWork.right - kEdgeGap;
-        m_rect.left = m_rect.right - m_nWidth;
-        if (rcWork.top != 0) {
-            m_chDirection = 'D';
-            m_rect.top = m_rect.bottom = rcWork.top;
-        } else {
-            m_chDirection = 'U';
-            m_rect.top = m_rect.bottom = rcWork.bottom;
-        }
+    if (m_trace != nullptr) {
+        std::fclose(m_trace);
     }
+}
 
+void CMsgWnd::Show(int nDelay) {
+    Hide();
+    UpdateAccessibleTexts();
+    Place();
     if (nDelay != 0) {
-        SetTimer(IDT_SLIDE_IN, nDelay);
+        m_slideIn->start(nDelay);
     }
 }
 
 void CMsgWnd::Hide() {
-    KillTimer(IDT_SLIDE_IN);
-    KillTimer(IDT_HOLD);
-    KillTimer(IDT_SLIDE_OUT);
-    ShowWindow(SW_HIDE);
-    m_bmpDrawn.DeleteObject();
-    m_strDrawnFrom.clear();
+    m_slideIn->stop();
+    m_hold->stop();
+    m_slideOut->stop();
+    hide();
+    m_drawn = QPixmap();
+    m_drawnFrom = {};
 }
 
-void CMsgWnd::OnTimer(UINT_PTR nIDEvent) {
-    switch (nIDEvent) {
-        case IDT_SLIDE_IN: {
-            switch (m_chDirection) {
-                case 'U':
-                    --m_rect.top;
-                    break;
-                case 'D':
-                    ++m_rect.bottom;
-                    break;
-                case 'L':
-                    --m_rect.left;
-                    break;
-                case 'R':
-                    ++m_rect.right;
-                    break;
-                default:
-                    break;
-            }
-            const bool vertical = m_chDirection == 'U' || m_chDirection == 'D';
-            const int extent = vertical ? m_rect.Height() : m_rect.Width();
-            const int full = vertical ? m_nHeight : m_nWidth;
-            TraceSlide("tick", extent, false);
-            if (m_rect.Width() == 1 || m_rect.Height() == 1) {
-                KillTimer(IDT_SLIDE_IN);
-                SetTimer(IDT_SLIDE_IN, kSlideStep);
-                SetWindowPos(&wndTopMost, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(),
-                             SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            } else if (extent >= full) {
-                // A paint during the slide may have lowered the full height below the extent
-                // already reached (Qt paints whenever the window is exposed, not before the
-                // next tick): stop there rather than grow forever.
-                switch (m_chDirection) {
-                    case 'U':
-                        m_rect.top = m_rect.bottom - full;
-                        break;
-                    case 'D':
-                        m_rect.bottom = m_rect.top + full;
-                        break;
-                    case 'L':
-                        m_rect.left = m_rect.right - full;
-                        break;
-                    default:
-                        m_rect.right = m_rect.left + full;
-                        break;
-                }
-                KillTimer(IDT_SLIDE_IN);
-                // The last pixel too, so that the window is as large as the entry needs.
-                SetWindowPos(nullptr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(),
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-                SetTimer(IDT_HOLD, m_nHoldTime);
-                TraceSlide("shown", full, true);
-                Notify(GetNotifyWindow(), MSGWND_SHOWN);
-            } else {
-                SetWindowPos(nullptr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(),
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            break;
+// The start rectangle: empty, on the work-area edge next to the panel. The screen need not
+// be at the desktop's origin, so the work area is compared with its own screen.
+void CMsgWnd::Place() {
+    const ScreenArea screen = m_screens.trayScreen();
+    const QRect& work = screen.available;
+    // Exclusive right and bottom edges, so that the slide's arithmetic is in whole pixels.
+    const int workRight = work.x() + work.width();
+    const int workBottom = work.y() + work.height();
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    if (work.height() == screen.geometry.height()) {
+        // Panel at the left or right, or taking no room.
+        bottom = workBottom - kEdgeGap;
+        top = bottom - m_nHeight;
+        if (work.left() != screen.geometry.left()) {
+            m_chDirection = 'R';
+            left = right = work.left();
+        } else {
+            m_chDirection = 'L';
+            left = right = workRight;
         }
-        case IDT_HOLD:
-            KillTimer(IDT_HOLD);
-            SetTimer(IDT_SLIDE_OUT, kSlideStep);
+    } else {
+        right = workRight - kEdgeGap;
+        left = right - m_nWidth;
+        if (work.top() != screen.geometry.top()) {
+            m_chDirection = 'D';
+            top = bottom = work.top();
+        } else {
+            m_chDirection = 'U';
+            top = bottom = workBottom;
+        }
+    }
+    m_rect = QRect(left, top, right - left, bottom - top);
+}
+
+void CMsgWnd::OnSlideIn() {
+    switch (m_chDirection) {
+        case 'U':
+            m_rect.adjust(0, -1, 0, 0);
             break;
-        case IDT_SLIDE_OUT:
-            switch (m_chDirection) {
-                case 'U':
-                    ++m_rect.top;
-                    break;
-                case 'D':
-                    --m_rect.bottom;
-                    break;
-                case 'L':
-                    ++m_rect.left;
-                    break;
-                case 'R':
-                    --m_rect.right;
-                    break;
-                default:
-                    break;
-            }
-            if (m_rect.Width() == 0 || m_rect.Height() == 0) {
-                Hide();
-            } else {
-                SetWindowPos(nullptr, m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(),
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-            }
+        case 'D':
+            m_rect.adjust(0, 0, 0, 1);
+            break;
+        case 'L':
+            m_rect.adjust(-1, 0, 0, 0);
             break;
         default:
+            m_rect.adjust(0, 0, 1, 0);
             break;
     }
-}
-
-void CMsgWnd::OnMouseMove(UINT nFlags, CPoint point) {
-    if (!m_bHover) {
-        m_bHover = true;
-        SetCapture();
-        m_hCursor = ::SetCursor(m_hCursor);
-    } else {
-        CPoint ptScreen = point;
-        ClientToScreen(&ptScreen);
-        if (!m_rect.PtInRect(ptScreen)) {
-            m_bHover = false;
-            ::ReleaseCapture();
-            m_hCursor = ::SetCursor(m_hCursor);
+    const bool vertical = m_chDirection == 'U' || m_chDirection == 'D';
+    const int extent = vertical ? m_rect.height() : m_rect.width();
+    const int full = vertical ? m_nHeight : m_nWidth;
+    Trace("tick", extent, false);
+    if (m_rect.width() == 1 || m_rect.height() == 1) {
+        m_slideIn->start(kSlideStep);
+        setGeometry(m_rect);
+        show();
+        raise();
+    } else if (extent >= full) {
+        // A paint during the slide may have lowered the full height below the extent already
+        // reached (Qt paints when the window is exposed, not before the next tick): stop there
+        // rather than grow forever.
+        switch (m_chDirection) {
+            case 'U':
+                m_rect.setTop(m_rect.bottom() + 1 - full);
+                break;
+            case 'D':
+                m_rect.setHeight(full);
+                break;
+            case 'L':
+                m_rect.setLeft(m_rect.right() + 1 - full);
+                break;
+            default:
+                m_rect.setWidth(full);
+                break;
         }
+        m_slideIn->stop();
+        setGeometry(m_rect);
+        m_hold->start(static_cast<int>(m_nHoldTime));
+        Trace("shown", full, true);
+        emit shown();
+    } else {
+        setGeometry(m_rect);
     }
-    CWnd::OnMouseMove(nFlags, point);
 }
 
-BOOL CMsgWnd::OnEraseBkgnd(CDC*) {
-    return TRUE;  // the paint fills the background
+void CMsgWnd::OnHold() {
+    m_hold->stop();
+    m_slideOut->start(kSlideStep);
 }
 
-void CMsgWnd::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (m_bHover) {
+void CMsgWnd::OnSlideOut() {
+    switch (m_chDirection) {
+        case 'U':
+            m_rect.adjust(0, 1, 0, 0);
+            break;
+        case 'D':
+            m_rect.adjust(0, 0, 0, -1);
+            break;
+        case 'L':
+            m_rect.adjust(1, 0, 0, 0);
+            break;
+        default:
+            m_rect.adjust(0, 0, -1, 0);
+            break;
+    }
+    if (m_rect.width() == 0 || m_rect.height() == 0) {
+        Hide();
+    } else {
+        setGeometry(m_rect);
+    }
+}
+
+void CMsgWnd::enterEvent(QEnterEvent* event) {
+    m_bHover = true;
+    QWidget::enterEvent(event);
+}
+
+void CMsgWnd::leaveEvent(QEvent* event) {
+    m_bHover = false;
+    QWidget::leaveEvent(event);
+}
+
+// Only while a button is down (the press grabs the pointer): leaving then sends no leave
+// event until the release, so the position says whether the pointer is still over it.
+void CMsgWnd::mouseMoveEvent(QMouseEvent* event) {
+    m_bHover = rect().contains(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+void CMsgWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_bHover) {
         m_bPressed = true;
     } else {
-        CWnd::OnLButtonDown(nFlags, point);
+        QWidget::mousePressEvent(event);
     }
 }
 
-void CMsgWnd::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (m_bHover && m_bPressed) {
-        const HWND hOwner = GetNotifyWindow();
-        Hide();
-        Notify(hOwner, NM_CLICK);
-    } else {
-        CWnd::OnLButtonUp(nFlags, point);
-    }
+void CMsgWnd::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = event->button() == Qt::LeftButton && m_bHover && m_bPressed &&
+                       rect().contains(event->position().toPoint());
     m_bPressed = false;
+    if (click) {
+        Hide();
+        emit clicked();
+    } else {
+        QWidget::mouseReleaseEvent(event);
+    }
 }
 
-void CMsgWnd::OnPaint() {
-    CPaintDC dc(this);
-    CFont* pOldFont = dc.SelectObject(&m_fontText);
-    SIZE size;
-    CDC::FromHandle(dc.m_hAttribDC)->GetTextExtentPoint32("a", 1, &size);
-    const int nLineHeight = size.cy;
-    m_nHeight = static_cast<int>(m_pEntry->m_lines.size()) * nLineHeight + 45;
-    dc.SelectObject(pOldFont);
-
-    std::string from = std::to_string(GetSysColor(COLOR_INFOBK)) + ' ' +
-                       std::to_string(GetSysColor(COLOR_INFOTEXT)) + ' ' +
-                       std::to_string(m_nWidth) + ' ' + std::to_string(m_nHeight) + '\n' +
-                       m_pEntry->m_strCaption;
-    for (const std::string& line : m_pEntry->m_lines) {
-        from += '\n';
-        from += line;
-    }
-    const bool stale = m_bmpDrawn.m_hObject == nullptr || from != m_strDrawnFrom;
-    if (stale) {
-        m_bmpDrawn.DeleteObject();
-        m_bmpDrawn.CreateCompatibleBitmap(&dc, m_nWidth, m_nHeight);
-    }
-    CDC memory;
-    memory.CreateCompatibleDC(&dc);
-    CBitmap* pOld = memory.SelectObject(&m_bmpDrawn);
-    if (stale) {
-        DrawEntry(memory, nLineHeight);
-        m_strDrawnFrom = std::move(from);
-    }
-    const RECT& rc = dc.m_ps.rcPaint;
-    dc.BitBlt(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, &memory, rc.left, rc.top,
-              SRCCOPY);
-    memory.SelectObject(pOld);
+void CMsgWnd::hideEvent(QHideEvent* event) {
+    // Hidden, the pointer is over it no more; a press started over it cannot end over it.
+    m_bHover = false;
+    m_bPressed = false;
+    QWidget::hideEvent(event);
 }
 
-void CMsgWnd::DrawEntry(CDC& dc, int nLineHeight) {
-    CFont* pOldFont = dc.SelectObject(&m_fontText);
-    dc.FillSolidRect(0, 0, m_nWidth, m_nHeight, GetSysColor(COLOR_INFOBK));
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(GetSysColor(COLOR_INFOTEXT));
-    dc.DrawState(CPoint(5, 5), CSize(16, 16), &m_bitmap, DST_BITMAP | DSS_NORMAL);
-
-    SIZE size;
-    dc.SelectObject(&GetFontSet().m_fontBoldUnderline);
-    dc.GetTextExtentPoint32("a", 1, &size);
-    CRect rcCaption(35, 7, kTextRight, size.cy + 9);
-    dc.DrawText(DisplayText(m_pEntry->m_strCaption), &rcCaption, DT_SINGLELINE);
-    dc.SelectObject(&m_fontText);
-
-    int y = 32;
-    for (const std::string& line : m_pEntry->m_lines) {
-        CRect rcLine(8, y, kTextRight, y + nLineHeight);
-        dc.DrawText(DisplayText(line), &rcLine, DT_WORDBREAK);
-        y += nLineHeight;
-    }
-
-    dc.SelectObject(pOldFont);
-}
-
-HWND CMsgWnd::GetNotifyWindow() const {
-    const CWnd* pOwner = GetOwner();
-    return pOwner != nullptr ? pOwner->GetSafeHwnd() : nullptr;
-}
-
-void CMsgWnd::Notify(HWND hOwner, UINT code) {
-    if (hOwner == nullptr || !::IsWindow(hOwner)) {
+void CMsgWnd::UpdateAccessibleTexts() {
+    if (m_pEntry == nullptr) {
+        setAccessibleName(QString());
+        setAccessibleDescription(QString());
         return;
     }
-    NMHDR nm;
-    nm.hwndFrom = GetSafeHwnd();
-    nm.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
-    nm.code = code;
-    ::SendMessage(hOwner, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+    setAccessibleName(WithoutMnemonics(Shown(m_pEntry->m_strCaption)));
+    QStringList lines;
+    for (const std::string& line : m_pEntry->m_lines) {
+        lines << WithoutMnemonics(Shown(line));
+    }
+    setAccessibleDescription(lines.join(u'\n'));
+}
+
+void CMsgWnd::paintEvent(QPaintEvent* /*event*/) {
+    const int nLineHeight = QFontMetrics(m_fontText, this).height();
+    const std::size_t lines = m_pEntry != nullptr ? m_pEntry->m_lines.size() : 0;
+    m_nHeight = static_cast<int>(lines) * nLineHeight + kExtraHeight;
+    DrawEntryIfStale(nLineHeight);
+
+    // The drawing's top left at the client's; a window larger than the drawing (placed with
+    // an older height) shows background below it.
+    QPainter painter(this);
+    const QRect client = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    painter.setClipRect(client);
+    painter.drawPixmap(client.topLeft(), m_drawn);
+    if (client.height() > m_drawnFrom.height) {
+        painter.fillRect(client.adjusted(0, m_drawnFrom.height, 0, 0),
+                         palette().color(QPalette::ToolTipBase));
+    }
+    painter.setClipping(false);
+
+    const QColor frame = palette().color(QPalette::ToolTipText);
+    const QRect all = rect();
+    painter.fillRect(QRect(all.left(), all.top(), all.width(), kBorder), frame);
+    painter.fillRect(QRect(all.left(), all.bottom() + 1 - kBorder, all.width(), kBorder), frame);
+    painter.fillRect(QRect(all.left(), all.top(), kBorder, all.height()), frame);
+    painter.fillRect(QRect(all.right() + 1 - kBorder, all.top(), kBorder, all.height()), frame);
+}
+
+void CMsgWnd::DrawEntryIfStale(int nLineHeight) {
+    const QColor base = palette().color(QPalette::ToolTipBase);
+    const QColor text = palette().color(QPalette::ToolTipText);
+    const qreal ratio = devicePixelRatioF();
+    const int width = m_nWidth - 2 * kBorder;
+    const int height = std::min(m_nHeight, kMaxDrawnHeight) - 2 * kBorder;
+    static const std::string kNone;
+    const std::string& caption = m_pEntry != nullptr ? m_pEntry->m_strCaption : kNone;
+    static const std::vector<std::string> kNoLines;
+    const std::vector<std::string>& lines = m_pEntry != nullptr ? m_pEntry->m_lines : kNoLines;
+    const Drawn& from = m_drawnFrom;
+    if (!m_drawn.isNull() && from.width == width && from.height == height && from.ratio == ratio &&
+        from.base == base && from.text == text && from.caption == caption && from.lines == lines) {
+        return;
+    }
+    m_drawn = QPixmap(QSize(width, height) * ratio);
+    m_drawn.setDevicePixelRatio(ratio);
+    QPainter painter(&m_drawn);
+    painter.fillRect(QRect(0, 0, width, height), base);
+    painter.setPen(text);
+    DrawEntry(painter, nLineHeight);
+    m_drawnFrom = {caption, lines, base, text, width, height, ratio};
+}
+
+// Client coordinates. Each text is clipped to its rectangle: a caption too wide is cut at
+// the right, a line too wide breaks after its last whole word and the rest is not seen.
+// Ampersands mark mnemonics, so "&&" shows one.
+void CMsgWnd::DrawEntry(QPainter& painter, int nLineHeight) const {
+    painter.drawPixmap(QRect(5, 5, 16, 16), m_bitmap);
+    if (m_pEntry == nullptr) {
+        return;
+    }
+    const QFont& captionFont = GetFontSet().m_fontBoldUnderline;
+    const int captionHeight = QFontMetrics(captionFont, this).height();
+    painter.setFont(captionFont);
+    painter.drawText(QRect(35, 7, kTextRight - 35, captionHeight + 9 - 7),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                     Shown(m_pEntry->m_strCaption));
+
+    painter.setFont(m_fontText);
+    const int bottom =
+        static_cast<int>(painter.device()->height() / painter.device()->devicePixelRatioF());
+    int y = kLinesTop;
+    for (const std::string& line : m_pEntry->m_lines) {
+        if (y >= bottom) {
+            break;
+        }
+        painter.drawText(QRect(8, y, kTextRight - 8, nLineHeight),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                         Shown(line));
+        y += nLineHeight;
+    }
+}
+
+void CMsgWnd::Trace(const char* what, int extent, bool flush) const {
+    if (m_trace == nullptr) {
+        return;
+    }
+    std::fprintf(m_trace, "%s %lld %lld %d\n", what,
+                 static_cast<long long>(Nanoseconds(CLOCK_MONOTONIC)),
+                 static_cast<long long>(Nanoseconds(CLOCK_THREAD_CPUTIME_ID)), extent);
+    if (flush) {
+        std::fflush(m_trace);
+    }
 }

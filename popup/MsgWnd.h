@@ -1,9 +1,21 @@
 // CMsgWnd: the popup that slides out of the panel's edge with one entry and tells its owner.
 #pragma once
 
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
 #include <QWidget>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 class CObjData;
+class IScreenGeometry;
+class ITimer;
 struct CUiContext;
 
 // Shows `m_pEntry` (set by the owner before each Show, not owned) in the tool-tip colours, on
@@ -24,9 +36,65 @@ public:
 
     const CObjData* m_pEntry = nullptr;
 
+    QPixmap m_bitmap;   // the picture at the top left
+    QCursor m_hCursor;  // the hand shown while the pointer is over the popup
+    QFont m_fontText;   // the lines: the status-bar font
+    bool m_bPressed = false;
+    bool m_bHover = false;
+    std::uint32_t m_nHoldTime = 1000000;  // ms fully out before sliding back
+    QRect m_rect;                         // on the desktop, while placed and sliding
+    int m_nWidth = 350;
+    int m_nHeight = 150;       // set by every paint to fit the entry's lines
+    char m_chDirection = 'U';  // 'U', 'D', 'L' or 'R': set by every placement
+
+    // The name of the window, for the desktop tests that look for it.
+    static constexpr char kWindowName[] = "Tavolix popup";
+
 signals:
     // Fully out: the slide-in has ended.
     void shown();
     // Clicked (pressed and released over the popup); the popup has already hidden itself.
     void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void OnSlideIn();
+    void OnHold();
+    void OnSlideOut();
+    void Place();
+    void UpdateAccessibleTexts();
+    // The entry at full size into m_drawn, unless it already holds this entry as it is now.
+    void DrawEntryIfStale(int nLineHeight);
+    void DrawEntry(QPainter& painter, int nLineHeight) const;
+    void Trace(const char* what, int extent, bool flush) const;
+
+    std::unique_ptr<ITimer> m_slideIn;
+    std::unique_ptr<ITimer> m_hold;
+    std::unique_ptr<ITimer> m_slideOut;
+    IScreenGeometry& m_screens;
+
+    // The entry as last drawn, full size, and what it was drawn from: each slide tick resizes
+    // the window and Qt repaints all of it, so the ticks copy pixels instead of laying out the
+    // text again. Dropped by Hide.
+    struct Drawn {
+        std::string caption;
+        std::vector<std::string> lines;
+        QColor base;
+        QColor text;
+        int width = 0;
+        int height = 0;
+        qreal ratio = 0;
+    };
+    QPixmap m_drawn;
+    Drawn m_drawnFrom;
+
+    std::FILE* m_trace = nullptr;  // TAVOLIX_TRACE_SLIDE, opt-in
 };
