@@ -1,67 +1,46 @@
-// tavolix-popup-demo: slides one entry, read from a JSON file, out of the taskbar edge.
+// tavolix-popup-demo: slides one entry, read from a JSON file, out of the panel's edge.
+#include <QApplication>
+#include <QColor>
+#include <QPalette>
+#include <QRect>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-#include "MessageLoop.h"
+#include "Clock.h"
+#include "MessagePresenter.h"
 #include "MsgWnd.h"
 #include "ObjData.h"
-#include "SystemMetrics.h"
+#include "ProfileStore.h"
+#include "ScreenGeometry.h"
+#include "UiContext.h"
+#include "UrlOpener.h"
 
 namespace {
 
-constexpr UINT_PTR kTimeoutTimer = 1;
 constexpr int kMaxSeconds = 86400;
 
-void PrintRect(const char* what, const RECT& r) {
-    std::printf("%s %d %d %d %d\n", what, r.left, r.top, r.right, r.bottom);
+// "left top right bottom", right and bottom exclusive, as the e2e scripts read them.
+void PrintRect(const char* what, const QRect& r) {
+    std::printf("%s %d %d %d %d\n", what, r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
     std::fflush(stdout);
 }
 
-// Hears the popup's notifications and the time-out; never on screen.
-class CDemoOwner : public CWnd {
-public:
-    explicit CDemoOwner(CMsgWnd& popup) : m_popup(popup) {}
-
-protected:
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header != nullptr && header->hwndFrom == m_popup.GetSafeHwnd()) {
-            if (header->code == MSGWND_SHOWN) {
-                PrintRect("shown", m_popup.m_rect);
-                CRect window;
-                m_popup.GetWindowRect(&window);
-                PrintRect("window", window);
-            } else if (header->code == NM_CLICK) {
-                std::puts("clicked");
-                std::fflush(stdout);
-                PostQuitMessage(0);
-            }
-        }
-        return CWnd::OnNotify(wParam, lParam, pResult);
-    }
-
-    void OnTimer(UINT_PTR nIDEvent) override {
-        if (nIDEvent == kTimeoutTimer) {
-            KillTimer(kTimeoutTimer);
-            std::puts("timeout");
-            std::fflush(stdout);
-            PostQuitMessage(0);
-        }
-    }
-
-private:
-    CMsgWnd& m_popup;
-};
+void PrintLine(const char* line) {
+    std::puts(line);
+    std::fflush(stdout);
+}
 
 int Usage() {
     std::fputs(
-        "usage: tavolix-popup-demo [--seconds N] ENTRY.json\n"
+        "usage: tavolix-popup-demo [--seconds N] [--dark] ENTRY.json\n"
         "  ENTRY.json: {\"caption\": \"...\", \"lines\": [\"...\", ...]}\n"
         "  Prints the popup's rectangle once it is out; ends on a click or after N\n"
-        "  seconds (default 15).\n",
+        "  seconds (default 15). --dark: a dark palette, to look at the popup in one.\n",
         stderr);
     return 2;
 }
@@ -84,10 +63,19 @@ bool ReadEntry(const char* path, CObjData& entry) {
     return true;
 }
 
+// The colours of a typical dark desktop theme.
+QPalette DarkPalette() {
+    QPalette palette(QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
+    return palette;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int seconds = 15;
+    bool dark = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -98,6 +86,8 @@ int main(int argc, char** argv) {
                 return Usage();
             }
             seconds = static_cast<int>(value);
+        } else if (arg == "--dark") {
+            dark = true;
         } else if (path == nullptr && !arg.starts_with("-")) {
             path = argv[i];
         } else {
@@ -112,20 +102,36 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    CMessageLoop loop(argc, argv);
-    CMsgWnd popup;
-    CDemoOwner owner(popup);
-    if (!owner.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(), nullptr, 0)) {
-        std::fputs("tavolix-popup-demo: cannot create the owner window\n", stderr);
-        return 1;
+    QApplication app(argc, argv);
+    // The popup is the only window and it is never closed; the demo ends itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (dark) {
+        QApplication::setPalette(DarkPalette());
     }
-    popup.SetOwner(&owner);
+    CQtClock clock;
+    CMessageBoxPresenter messages;
+    CDesktopScreens screens;
+    CDesktopUrlOpener urls;
+    CProfileStore settings;  // never read or written here
+    const CUiContext context{clock, messages, screens, urls, settings};
 
-    RECT work;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    PrintRect("work", work);
+    CMsgWnd popup(context);
+    QObject::connect(&popup, &CMsgWnd::shown, [&popup] {
+        PrintRect("shown", popup.m_rect);
+        PrintRect("window", popup.frameGeometry());
+    });
+    QObject::connect(&popup, &CMsgWnd::clicked, [] {
+        PrintLine("clicked");
+        QCoreApplication::quit();
+    });
+    const std::unique_ptr<ITimer> timeout = clock.createTimer([] {
+        PrintLine("timeout");
+        QCoreApplication::quit();
+    });
+
+    PrintRect("work", screens.trayScreen().available);
     popup.m_pEntry = &entry;
     popup.Show(100);
-    owner.SetTimer(kTimeoutTimer, static_cast<UINT>(seconds) * 1000U);
-    return loop.Run();
+    timeout->start(seconds * 1000);
+    return QApplication::exec();
 }
