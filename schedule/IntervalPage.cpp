@@ -177,7 +177,7 @@ CIntervalPage::~CIntervalPage() {
                                     settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
     }
     // The Start button is the owner's: out of our children before they are deleted.
-    if (m_pStartButton != nullptr && m_pStartButton->parentWidget() == this) {
+    if (m_pStartButton != nullptr && isAncestorOf(m_pStartButton)) {
         m_pStartButton->hide();
         m_pStartButton->setParent(m_pStartButtonParent);
     }

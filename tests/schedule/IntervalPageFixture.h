@@ -1,41 +1,47 @@
-// Test fixture of the interval page: the page on a shown host window, packages made per test.
+// Test fixture of the interval page: the page shown in a dialog on the fake desktop, packages
+// made per test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "GuiFixture.h"
+#include "FakeDesktop.h"
 #include "IntervalPage.h"
 #include "PackageFixtures.h"
-#include "Resource.h"
-#include "SettingsPath.h"
 #include "StreamFixtures.h"
-#include "Templates.h"
 
-class IntervalPageFixture : public GuiFixture {
+class IntervalPageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterTavolixTemplates();
-        std::filesystem::remove(SettingsFilePath());
-        // Taskbar at the bottom: the popup rises from y 770.
-        metrics.Values().workArea = RECT{0, 0, 1280, 770};
-        metrics.Values().screenSize = SIZE{1280, 800};
         folder = TestFolder();
-        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Host",
-                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 240), nullptr,
-                                  0));
-        // The page's keys depend on which control has the focus, and only an active window has one.
-        host.SetForegroundWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.GetQWidget()));
-        page = std::make_unique<CIntervalPage>();
-        ASSERT_TRUE(page->Create(IDD_INTERVAL_PAGE, &host));
-        ASSERT_TRUE(page->IsWindowVisible());
+        new QVBoxLayout(&host);
+        host.resize(400, 240);
+        NewPage();
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(page->m_edit->isVisible());
     }
     void TearDown() override { page.reset(); }
+
+    // A fresh page in the dialog, as the main window makes it.
+    void NewPage() {
+        page.reset();
+        page = std::make_unique<CIntervalPage>(desktop.context, &host);
+        host.layout()->addWidget(page.get());
+    }
 
     // A package of `count` entries "E0", "E1", ... (with another prefix: "F0", ...).
     std::string Package(const std::string& name, int count, const std::string& prefix = "E") {
@@ -52,26 +58,45 @@ protected:
     // The number as if typed into the box while it shows another one: every value follows it,
     // also when the box held the number already (after a Start refused, or a slider key).
     void EnterInterval(int seconds) {
-        Item(IDC_INTERVAL_EDIT).SetWindowText(seconds == 50 ? "51" : "50");
-        Item(IDC_INTERVAL_EDIT).SetWindowText(std::to_string(seconds).c_str());
+        page->m_edit->setText(seconds == 50 ? "51" : "50");
+        page->m_edit->setText(QString::number(seconds));
         ASSERT_EQ(page->m_nInterval, seconds);
         ASSERT_EQ(SliderPos(), seconds);
     }
 
-    CWnd& Item(int id) { return *page->GetDlgItem(id); }
-    QWidget* Widget(int id) { return Item(id).GetQWidget(); }
-    std::string Text(int id) { return Item(id).GetWindowText(); }
-    int SliderPos() { return static_cast<int>(Item(IDC_INTERVAL_SLIDER).SendMessage(TBM_GETPOS)); }
+    std::string EditText() const { return page->m_edit->text().toStdString(); }
+    std::string ReadOut() const { return page->m_text->text().toStdString(); }
+    int SliderPos() const { return page->m_slider->value(); }
 
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
-        for (const CMessageBoxRecorder::Box& box : messageBoxes.boxes) {
-            texts.push_back(box.text);
+        for (const QString& text : desktop.messages.texts()) {
+            texts.push_back(text.toStdString());
         }
         return texts;
     }
 
+    static void SendMouse(QWidget* widget, QEvent::Type type, QPoint local,
+                          Qt::MouseButton button = Qt::NoButton,
+                          Qt::MouseButtons buttons = Qt::NoButton) {
+        QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(widget->mapToGlobal(local)),
+                          button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+    // The pointer comes in, presses and releases at `at`, and leaves again.
+    static void ClickWidget(QWidget* widget, QPoint at) {
+        QEnterEvent enter{QPointF(at), QPointF(at), QPointF(widget->mapToGlobal(at))};
+        QApplication::sendEvent(widget, &enter);
+        SendMouse(widget, QEvent::MouseMove, at);
+        SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(widget, &leave);
+    }
+
+    CFakeDesktop desktop;
     std::filesystem::path folder;
-    CWnd host;
+    // The main window is a dialog: Escape on the page must not reach it.
+    QDialog host;
     std::unique_ptr<CIntervalPage> page;
 };

@@ -1,29 +1,21 @@
-// Many display cycles in a row leave no windows, widgets, timers, drawing objects or open files
-// behind (the short version of bench/long-run).
+// Many display cycles in a row leave no widgets, windows, timers or open files behind (the
+// short version of bench/long-run).
+#include <QSignalSpy>
+
 #include "IntervalPageFixture.h"
 #include "LiveCounts.h"
 
 namespace {
 
 void ExpectSameCounts(const LiveCounts& before, const LiveCounts& after) {
-    EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.widgets, before.widgets);
+    EXPECT_EQ(after.topLevels, before.topLevels);
     EXPECT_EQ(after.timers, before.timers);
-    EXPECT_EQ(after.fonts, before.fonts);
-    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
-    EXPECT_EQ(after.dcs, before.dcs);
     EXPECT_EQ(after.fds, before.fds);
 }
 
 class LongRunTest : public IntervalPageFixture {
 protected:
-    // To the next tick due, whichever timer it is, then what the event loop would do.
-    void Step() {
-        const std::optional<std::uint64_t> due = clock.NextDue();
-        ASSERT_TRUE(due.has_value());
-        clock.Advance(*due - clock.Now());
-        ProcessEvents();
-    }
     static void ProcessEvents() {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -31,25 +23,24 @@ protected:
     // The wait, the slide, the stay, then a click or the timeout; the next entry is loaded.
     void Cycle(bool click) {
         CMsgWnd& popup = page->m_popup;
-        ASSERT_TRUE(clock.IsArmed(*page, IDT_SHOW));
-        for (int i = 0; i < 1000 && !clock.IsArmed(*page, IDT_DISMISS); ++i) {
-            Step();
-        }
-        ASSERT_TRUE(clock.IsArmed(*page, IDT_DISMISS));
-        ASSERT_TRUE(popup.IsWindowVisible());
-        if (click) {
-            SendMouse(popup, QEvent::MouseMove, {20, 0});
-            SendMouse(popup, QEvent::MouseButtonPress, {20, 0}, Qt::LeftButton);
-            SendMouse(popup, QEvent::MouseButtonRelease, {20, 0}, Qt::LeftButton);
-            SendMouse(popup, QEvent::MouseMove, {-50, -50});
+        ASSERT_TRUE(page->m_timerShow->isActive());
+        desktop.clock.advance(NextDue(*page->m_timerShow) - desktop.clock.now());
+        for (int i = 0; i < 2000 && !page->m_timerDismiss->isActive(); ++i) {
+            desktop.clock.advance(10);
             ProcessEvents();
-        } else {
-            Step();
         }
-        ASSERT_FALSE(popup.IsWindowVisible());
-        ASSERT_TRUE(clock.IsArmed(*page, IDT_SHOW));
+        ASSERT_TRUE(page->m_timerDismiss->isActive());
+        ASSERT_TRUE(popup.isVisible());
+        if (click) {
+            ClickWidget(&popup, {20, 0});
+        } else {
+            desktop.clock.advance(NextDue(*page->m_timerDismiss) - desktop.clock.now());
+        }
+        ProcessEvents();
+        ASSERT_FALSE(popup.isVisible());
+        ASSERT_TRUE(page->m_timerShow->isActive());
     }
-    LiveCounts Sample() const { return SampleLiveCounts(clock.ArmedCount()); }
+    LiveCounts Sample() const { return SampleLiveCounts(desktop.clock.activeCount()); }
 };
 
 TEST_F(LongRunTest, TwoHundredCyclesLeaveEveryCountAsAfterTheFirstFew) {
@@ -66,21 +57,22 @@ TEST_F(LongRunTest, TwoHundredCyclesLeaveEveryCountAsAfterTheFirstFew) {
     }
     ExpectSameCounts(before, Sample());
     EXPECT_EQ(page->m_nPosition, 1) << "211 loads of five entries, one per cycle";
-    EXPECT_TRUE(messageBoxes.boxes.empty());
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
 TEST_F(LongRunTest, APopupMadeShownAndDestroyedLeavesNothingBehind) {
-    CObjData entry;
-    entry.m_strCaption = "E";
-    entry.m_lines = {"one", "two"};
+    const CObjData entry = MakeEntry("E", {"one", "two"});
     auto showAndDestroy = [&] {
-        auto popup = std::make_unique<CMsgWnd>();
+        auto popup = std::make_unique<CMsgWnd>(desktop.context);
+        QSignalSpy shown(popup.get(), &CMsgWnd::shown);
         popup->m_pEntry = &entry;
         popup->Show(100);
-        for (int i = 0; i < 1000 && !clock.IsArmed(*popup, IDT_HOLD); ++i) {
-            Step();
+        for (int i = 0; i < 2000 && shown.isEmpty(); ++i) {
+            desktop.clock.advance(10);
+            ProcessEvents();
         }
-        ASSERT_TRUE(popup->IsWindowVisible());
+        ASSERT_EQ(shown.size(), 1);
+        ASSERT_TRUE(popup->isVisible());
         popup.reset();
         ProcessEvents();
     };

@@ -1,90 +1,68 @@
 // The entry schedule on the virtual clock: load, wait, show, dismiss or click, load the next.
-#include <optional>
-
 #include "IntervalPageFixture.h"
-#include "ProfileStore.h"
+#include "Settings.h"
 
 namespace {
 
 enum class State { Idle, Waiting, Appearing, Shown, Mixed };
 
-const char* Name(State s) {
-    switch (s) {
-        case State::Idle:
-            return "idle";
-        case State::Waiting:
-            return "waiting";
-        case State::Appearing:
-            return "appearing";
-        case State::Shown:
-            return "shown";
-        case State::Mixed:
-            break;
-    }
-    return "mixed";
-}
-
 void PrintTo(State s, std::ostream* os) {
-    *os << Name(s);
+    static const char* const names[] = {"idle", "waiting", "appearing", "shown", "mixed"};
+    *os << names[static_cast<int>(s)];
 }
 
 class SchedulerTest : public IntervalPageFixture {
 protected:
-    // The schedule's state as its timers and the popup show it; Mixed for any other mix.
-    State Observe() {
-        const bool show = clock.IsArmed(*page, IDT_SHOW);
-        const bool dismiss = clock.IsArmed(*page, IDT_DISMISS);
-        CMsgWnd& popup = page->m_popup;
-        const bool visible = popup.IsWindowVisible() != FALSE;
-        const bool sliding = clock.IsArmed(popup, IDT_SLIDE_IN);
-        const bool out = clock.IsArmed(popup, IDT_HOLD) && !clock.IsArmed(popup, IDT_SLIDE_OUT);
-        if (!show && !dismiss && !visible && !sliding && !out) {
+    // The schedule's state as the page's timers and the popup show it; Mixed for any other mix.
+    // Only the page and its popup run timers here, so the rest of the clock's are the popup's.
+    State Observe() const {
+        const bool show = page->m_timerShow->isActive();
+        const bool dismiss = page->m_timerDismiss->isActive();
+        const bool visible = page->m_popup.isVisible();
+        const std::size_t popupTimers = desktop.clock.activeCount() - show - dismiss;
+        if (!show && !dismiss && !visible && popupTimers == 0) {
             return State::Idle;
         }
-        if (show && !dismiss && !visible && !sliding && !out) {
+        if (show && !dismiss && !visible && popupTimers == 0) {
             return State::Waiting;
         }
-        if (!show && !dismiss && sliding && !out) {
+        if (!show && !dismiss && popupTimers > 0) {
             return State::Appearing;
         }
-        if (!show && dismiss && visible && !sliding && out) {
+        if (!show && dismiss && visible) {
             return State::Shown;
         }
         return State::Mixed;
     }
 
-    void AdvanceTo(std::optional<std::uint64_t> due) {
-        ASSERT_TRUE(due.has_value());
-        clock.Advance(*due - clock.Now());
+    void AdvanceTo(std::uint64_t due) { desktop.clock.advance(due - desktop.clock.now()); }
+    void FireShow() {
+        ASSERT_TRUE(page->m_timerShow->isActive());
+        AdvanceTo(NextDue(*page->m_timerShow));
     }
-    void FireShow() { AdvanceTo(clock.NextDue(*page, IDT_SHOW)); }
-    void FireDismiss() { AdvanceTo(clock.NextDue(*page, IDT_DISMISS)); }
-    // Until the popup is fully out and the page has armed its dismiss timer.
+    void FireDismiss() {
+        ASSERT_TRUE(page->m_timerDismiss->isActive());
+        AdvanceTo(NextDue(*page->m_timerDismiss));
+    }
+    // Until the popup is fully out and the page has armed its dismiss timer, to the ms.
     void SlideOut() {
-        for (int i = 0; i < 400 && !clock.IsArmed(*page, IDT_DISMISS); ++i) {
-            clock.Advance(10);
+        for (int i = 0; i < 20000 && !page->m_timerDismiss->isActive(); ++i) {
+            desktop.clock.advance(1);
         }
-        ASSERT_TRUE(clock.IsArmed(*page, IDT_DISMISS));
+        ASSERT_TRUE(page->m_timerDismiss->isActive());
     }
-    // A press and release over the popup, then the pointer leaves it again.
-    void ClickPopup() {
-        CMsgWnd& popup = page->m_popup;
-        SendMouse(popup, QEvent::MouseMove, {20, 0});
-        SendMouse(popup, QEvent::MouseButtonPress, {20, 0}, Qt::LeftButton);
-        SendMouse(popup, QEvent::MouseButtonRelease, {20, 0}, Qt::LeftButton);
-        SendMouse(popup, QEvent::MouseMove, {-50, -50});
-    }
+    void ClickPopup() { ClickWidget(&page->m_popup, {20, 0}); }
     // Start as from the tray: the page hidden, so the edit box's text is not corrected first.
     void StartHiddenWith(const char* text) {
-        host.ShowWindow(SW_HIDE);
-        Item(IDC_INTERVAL_EDIT).SetWindowText(text);
+        host.hide();
+        page->m_edit->setText(text);
         page->Start();
     }
 
-    std::string PopupCaption() {
+    std::string PopupCaption() const {
         return page->m_popup.m_pEntry != nullptr ? page->m_popup.m_pEntry->GetCaption() : "<none>";
     }
-    std::string CurrentCaption() {
+    std::string CurrentCaption() const {
         return page->m_pCurrentEntry != nullptr ? page->m_pCurrentEntry->GetCaption() : "<none>";
     }
 };
@@ -98,68 +76,63 @@ TEST_F(SchedulerTest, OneCycleShowsEachEntryDismissesAt240SecondsAndWrapsAfterTh
         const std::string caption = "E" + std::to_string(i % 3);
         EXPECT_EQ(page->m_nPosition, i % 3 + 1) << "advanced by the load, before the show";
         EXPECT_EQ(Observe(), State::Waiting);
-        EXPECT_EQ(clock.Elapse(*page, IDT_SHOW), 10000U);
-        clock.Advance(9999);
+        EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 10000);
+        desktop.clock.advance(9999);
         EXPECT_EQ(Observe(), State::Waiting);
-        clock.Advance(1);
+        desktop.clock.advance(1);
         EXPECT_EQ(Observe(), State::Appearing);
         EXPECT_EQ(PopupCaption(), caption);
-        EXPECT_FALSE(popup.IsWindowVisible()) << "the slide starts 100 ms later";
-        clock.Advance(100);
-        EXPECT_TRUE(popup.IsWindowVisible());
-        CRect rect;
-        popup.GetWindowRect(&rect);
-        EXPECT_EQ(rect.bottom, 770);
-        EXPECT_EQ(rect.right, 1270);
+        desktop.clock.advance(99);
+        EXPECT_FALSE(popup.isVisible()) << "the slide starts 100 ms later";
 
         SlideOut();
+        EXPECT_TRUE(popup.isVisible());
         EXPECT_EQ(Observe(), State::Shown);
-        EXPECT_EQ(clock.Elapse(*page, IDT_DISMISS), 240000U);
+        EXPECT_EQ(NextDue(*page->m_timerDismiss), desktop.clock.now() + 240000);
         // The popup's own stay (1,000,000 ms) never comes into it.
-        clock.Advance(239999);
+        desktop.clock.advance(239999);
         EXPECT_EQ(Observe(), State::Shown);
-        clock.Advance(1);
-        EXPECT_FALSE(popup.IsWindowVisible()) << "vanishes at once, no slide back";
-        EXPECT_FALSE(clock.IsArmed(popup, IDT_HOLD));
-        EXPECT_FALSE(clock.IsArmed(popup, IDT_SLIDE_OUT));
+        desktop.clock.advance(1);
+        EXPECT_FALSE(popup.isVisible()) << "vanishes at once, no slide back";
+        EXPECT_EQ(Observe(), State::Waiting);
     }
     EXPECT_EQ(page->m_nPosition, 2);
     EXPECT_EQ(CurrentCaption(), "E1");
-    EXPECT_TRUE(messageBoxes.boxes.empty());
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
 TEST_F(SchedulerTest, AClickWhileSlidingOrShownLoadsTheNextEntry) {
+    EnterInterval(30);  // the dismiss stays 240 s, the wait follows the interval
     for (const bool fullyOut : {false, true}) {
         SCOPED_TRACE(fullyOut ? "shown" : "sliding");
         page->m_strPackagePath = Package("three.tvx", 3);
         page->m_nPosition = 0;
         page->Start();
         FireShow();
-        clock.Advance(150);
+        desktop.clock.advance(150);
         if (fullyOut) {
             SlideOut();
+            EXPECT_EQ(NextDue(*page->m_timerDismiss), desktop.clock.now() + 240000);
         }
         ASSERT_EQ(Observe(), fullyOut ? State::Shown : State::Appearing);
         ClickPopup();
         EXPECT_EQ(Observe(), State::Waiting);
-        EXPECT_EQ(clock.Elapse(*page, IDT_SHOW), 10000U);
+        EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 30000);
         EXPECT_EQ(page->m_nPosition, 2);
         EXPECT_EQ(CurrentCaption(), "E1");
         FireShow();
         EXPECT_EQ(PopupCaption(), "E1");
-        page->Start();  // back to waiting for the next case
     }
-    EXPECT_TRUE(messageBoxes.boxes.empty());
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
 TEST_F(SchedulerTest, StartTwiceWithinTheIntervalShowsOnlyTheSecondEntry) {
     page->m_strPackagePath = Package("three.tvx", 3);
     page->Start();
-    clock.Advance(5000);
-    // The hidden Start button of the page is the same Start.
-    Item(IDC_START).SendMessage(BM_CLICK);
+    desktop.clock.advance(5000);
+    page->Start();
     EXPECT_EQ(page->m_nPosition, 2);
-    EXPECT_EQ(clock.NextDue(*page, IDT_SHOW), clock.Now() + 10000);
+    EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 10000);
     FireShow();
     EXPECT_EQ(Observe(), State::Appearing);
     EXPECT_EQ(PopupCaption(), "E1");
@@ -177,33 +150,33 @@ TEST_F(SchedulerTest, StartChecksTheEditBoxTextAsAtoiReadsIt) {
     page->m_strPackagePath = Package("three.tvx", 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        host.ShowWindow(SW_SHOW);
+        host.show();
         // A refused Start before may have left "100" in the box but 10 in the interval.
         EnterInterval(100);
         page->m_nPosition = 0;
         page->Start();
         FireShow();
         SlideOut();  // an entry in display, to be dropped
-        messageBoxes.boxes.clear();
+        desktop.messages.boxes.clear();
 
         StartHiddenWith(c.text);
         if (c.valid) {
-            EXPECT_TRUE(messageBoxes.boxes.empty());
+            EXPECT_TRUE(desktop.messages.boxes.empty());
             EXPECT_EQ(Observe(), State::Waiting);
-            EXPECT_EQ(clock.Elapse(*page, IDT_SHOW), 100000U) << "the interval, not the text";
+            EXPECT_EQ(page->m_timerShow->interval(), 100000) << "the interval, not the text";
             EXPECT_EQ(page->m_nPosition, 2);
             continue;
         }
-        ASSERT_EQ(messageBoxes.boxes.size(), 1U);
-        const CMessageBoxRecorder::Box& box = messageBoxes.boxes[0];
+        ASSERT_EQ(desktop.messages.boxes.size(), 1U);
+        const CMessageRecorder::Box& box = desktop.messages.boxes[0];
         EXPECT_EQ(box.text, "Enter valid interval !");
-        EXPECT_EQ(box.owner, nullptr) << "the application's box";
-        EXPECT_EQ(box.type, static_cast<UINT>(MB_ICONINFORMATION));
+        EXPECT_EQ(box.parent, nullptr) << "the application's box";
+        EXPECT_EQ(box.icon, IMessagePresenter::Icon::Information);
         EXPECT_EQ(Observe(), State::Idle);
         EXPECT_EQ(page->m_nPosition, 1) << "nothing loaded";
         EXPECT_EQ(page->m_nInterval, 10);
         EXPECT_EQ(SliderPos(), 10);
-        EXPECT_EQ(Text(IDC_INTERVAL_EDIT), "100") << "the last number the box accepted";
+        EXPECT_EQ(EditText(), "100") << "the last number the box accepted";
     }
 }
 
@@ -232,7 +205,7 @@ TEST_F(SchedulerTest, ChoosingAnotherPackageLetsTheWaitingEntryShowFirst) {
 }
 
 TEST_F(SchedulerTest, StatesFollowTheirEvents) {
-    enum class Ev { Start, BadStart, ShowTimer, FullyOut, Click, Dismiss, ForeignShown, Remove };
+    enum class Ev { Start, BadStart, ShowTimer, FullyOut, Click, Dismiss, Remove };
     struct Case {
         std::vector<Ev> events;
         State state;
@@ -251,32 +224,25 @@ TEST_F(SchedulerTest, StatesFollowTheirEvents) {
         {{Start, ShowTimer, FullyOut, BadStart}, State::Idle},
         {{Start, ShowTimer, Start}, State::Waiting},
         {{Start, ShowTimer, FullyOut, Start}, State::Waiting},
-        // A notification code of the popup's from another window changes nothing.
-        {{Start, ForeignShown}, State::Waiting},
-        {{Start, ShowTimer, ForeignShown}, State::Appearing},
         // Any load that fails leaves the schedule idle.
         {{Remove, Start}, State::Idle},
         {{Start, ShowTimer, Remove, Click}, State::Idle},
         {{Start, ShowTimer, FullyOut, Remove, Dismiss}, State::Idle},
         {{Start, ShowTimer, FullyOut, Remove, Start}, State::Idle},
     };
-    CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(), nullptr, 0));
     for (const Case& c : cases) {
         std::string trace;
         for (const Ev e : c.events) {
             trace += std::to_string(static_cast<int>(e)) + " ";
         }
         SCOPED_TRACE("events " + trace);
-        page.reset();
-        page = std::make_unique<CIntervalPage>();
-        ASSERT_TRUE(page->Create(IDD_INTERVAL_PAGE, &host));
+        NewPage();
         const std::string path = Package("p.tvx", 3);
         page->m_strPackagePath = path;
         for (const Ev e : c.events) {
             switch (e) {
                 case Start:
-                    host.ShowWindow(SW_SHOW);
+                    host.show();
                     page->Start();
                     break;
                 case BadStart:
@@ -294,13 +260,6 @@ TEST_F(SchedulerTest, StatesFollowTheirEvents) {
                 case Dismiss:
                     FireDismiss();
                     break;
-                case ForeignShown: {
-                    NMHDR nm;
-                    nm.hwndFrom = other;
-                    nm.code = MSGWND_SHOWN;
-                    page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
-                    break;
-                }
                 case Remove:
                     std::filesystem::remove(path);
                     break;
@@ -310,9 +269,12 @@ TEST_F(SchedulerTest, StatesFollowTheirEvents) {
     }
 }
 
-TEST_F(SchedulerTest, AFailedLoadIsToldInThePagesOwnBoxAndLeavesItIdle) {
+TEST_F(SchedulerTest, AFailedLoadIsToldOnceOverThePageAndLeavesItIdle) {
     const std::string wrongName = (folder / "three.zip").string();
     std::filesystem::copy_file(Package("three.tvx", 3), wrongName);
+    const std::string otherPassword = (folder / "other.tvx").string();
+    WritePackage(otherPassword, MakeStream(MakeHeader(), {MakeEntry("E", {})}),
+                 ZipEncryption::ZipCrypto, "another password");
     struct Case {
         std::string path;
         const char* message;
@@ -321,23 +283,35 @@ TEST_F(SchedulerTest, AFailedLoadIsToldInThePagesOwnBoxAndLeavesItIdle) {
         {"", "File not found!"},  // no package found
         {(folder / "missing.tvx").string(), "File not found!"},
         {wrongName, "File extension is not correct !"},
+        {otherPassword, kMsgCannotRead.data()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        messageBoxes.boxes.clear();
+        desktop.messages.boxes.clear();
         page->m_strPackagePath = c.path;
         page->m_nPosition = 1;
         page->Start();
-        ASSERT_EQ(messageBoxes.boxes.size(), 1U);
-        const CMessageBoxRecorder::Box& box = messageBoxes.boxes[0];
+        ASSERT_EQ(desktop.messages.boxes.size(), 1U);
+        const CMessageRecorder::Box& box = desktop.messages.boxes[0];
         EXPECT_EQ(box.text, c.message);
-        EXPECT_EQ(box.owner, page->GetSafeHwnd());
-        EXPECT_EQ(box.caption, "");
-        EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(box.parent, page.get());
+        EXPECT_EQ(box.icon, IMessagePresenter::Icon::None);
         EXPECT_EQ(Observe(), State::Idle);
         EXPECT_EQ(page->m_nPosition, 1);
         EXPECT_EQ(page->m_pCurrentEntry, nullptr);
     }
+}
+
+TEST_F(SchedulerTest, ThePackagePasswordComesFromTheSettings) {
+    page->m_strPackagePath = (folder / "own.tvx").string();
+    WritePackage(page->m_strPackagePath, MakeStream(MakeHeader(), {MakeEntry("E", {})}),
+                 ZipEncryption::Aes256, "a password of our own");
+    desktop.settings.WriteString(settings::kSection, settings::kPackagePassword,
+                                 "a password of our own");
+    page->Start();
+    EXPECT_EQ(Observe(), State::Waiting);
+    EXPECT_EQ(CurrentCaption(), "E");
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
 TEST_F(SchedulerTest, ALoadWithoutAnEntryShowsNothingAndStaysQuiet) {
@@ -350,9 +324,9 @@ TEST_F(SchedulerTest, ALoadWithoutAnEntryShowsNothingAndStaysQuiet) {
     FireShow();
     EXPECT_EQ(Observe(), State::Idle);
     EXPECT_EQ(page->m_popup.m_pEntry, nullptr);
-    clock.Advance(3600 * 1000);
+    desktop.clock.advance(3600 * 1000);
     EXPECT_EQ(Observe(), State::Idle);
-    EXPECT_TRUE(messageBoxes.boxes.empty());
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 
     // A header record where an entry belongs is the same; the next Start goes past it.
     const CVersion header = MakeHeader("h", 2);
@@ -371,36 +345,19 @@ TEST_F(SchedulerTest, ALoadWithoutAnEntryShowsNothingAndStaysQuiet) {
 }
 
 TEST_F(SchedulerTest, DestroyingThePageSavesThePositionUnlessThereAreNoPackages) {
-    struct Case {
-        const char* name;
-        bool noPackages;
-        bool objectOnly;  // the object deleted with its window still there
-        int stored;
-    };
-    const Case cases[] = {
-        {"window destroyed", false, false, 5},
-        {"object deleted", false, true, 5},
-        {"no packages", true, false, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        page.reset();
-        std::filesystem::remove(SettingsFilePath());
-        page = std::make_unique<CIntervalPage>();
-        ASSERT_TRUE(page->Create(IDD_INTERVAL_PAGE, &host));
+    for (const bool noPackages : {false, true}) {
+        SCOPED_TRACE(noPackages ? "no packages" : "a package");
+        NewPage();
+        std::filesystem::remove(desktop.settings.IniFile());
         page->m_nPackageNumber = 2;
         page->m_nPosition = 5;
-        page->SetNoPackages(c.noPackages);
-        if (c.objectOnly) {
-            page.reset();
-        } else {
-            page->DestroyWindow();
-        }
-        CProfileStore store;
-        EXPECT_EQ(store.ReadInt("Main", "Position2", -1), c.stored);
-        if (c.noPackages) {
-            EXPECT_FALSE(std::filesystem::exists(SettingsFilePath())) << "nothing at all written";
-        }
+        page->SetNoPackages(noPackages);
+        page.reset();
+        EXPECT_EQ(
+            desktop.settings.ReadInt(settings::kSection, settings::PositionKey(2).c_str(), -1),
+            noPackages ? -1 : 5);
+        EXPECT_EQ(std::filesystem::exists(desktop.settings.IniFile()), !noPackages)
+            << "nothing else written";
     }
 }
 
