@@ -56,8 +56,8 @@ bool CTrayIcon::Create(const QString& tooltip, const QIcon& icon, QMenu* menu,
     if (menu != nullptr) {
         menu->setDefaultAction(defaultAction);  // shown in bold, as what a click would do
     }
-    // Before show: a StatusNotifierItem host reads the menu's path once, when the item
-    // registers, and would keep "no menu" for good.
+    // Before show, so that the item registers with its menu: the protocol has no signal for
+    // a new menu, and a host may read the menu's path only then.
     m_pTrayIcon->setContextMenu(menu);
     m_pTrayIcon->show();
     return IsAvailable();

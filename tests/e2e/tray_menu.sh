@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real desktop: the tray icon sits sharp in icewm's tray, its right-click menu shows the three
 # items and the separator, keyboard choices reach the main window as commands, Hide/Show shows
-# and hides that window, and Quit ends the program.
+# and hides that window, the icon comes back when the tray is restarted, and Quit ends the
+# program.
 # Usage: tray_menu.sh TRAY_DEMO SCREENSHOT_DIR [SCALE]   (SCALE: QT_SCALE_FACTOR, default 1)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,7 @@ QT_SCALE_FACTOR=$scale e2e_spawn demo "$demo"
 demo_pid=$E2E_LAST_PID
 out="$E2E_TMP/demo.out"
 e2e_wait "the demo's tray icon" e2e_line_in "$out" '^tray added$'
+e2e_line_in "$out" '^host xembed$' || e2e_fail "the demo did not take icewm's XEmbed tray"
 
 # The icon's window as icewm's tray embeds it, mapped and inside the tray. Sets $icon.
 icon_in_tray() {
@@ -174,6 +176,21 @@ e2e_wait "the main window, active" main_active
 open_menu
 choose Down Return 40001
 e2e_wait "the main window to hide" main_hidden
+
+# A tray that goes and comes again gets the icon again: icewm restarted with its settings.
+for pid in "${E2E_PIDS[@]}"; do
+  [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == icewm ]] && icewm_pid=$pid
+done
+[[ -n "${icewm_pid:-}" ]] || e2e_fail "no icewm of this test to restart"
+kill "$icewm_pid"
+e2e_wait "icewm to end" e2e_gone "$icewm_pid"
+e2e_wait "the tray to go" eval '! e2e_tray_up'
+e2e_spawn icewm-again env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
+e2e_wait "the tray of the new icewm" e2e_tray_up
+e2e_wait "the icon embedded in the new tray" icon_in_tray
+read -r il it ir ib <<<"$(e2e_screen_geometry "$icon")"
+iw=$((ir - il))
+e2e_log "tray icon again $icon at $il $it"
 
 # Quit, the last item, ends the program.
 open_menu
