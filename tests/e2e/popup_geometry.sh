@@ -107,7 +107,8 @@ if xprop -root _NET_CLIENT_LIST | grep -qiw "$popup_hex"; then
   e2e_fail "the popup is in the taskbar's client list"
 fi
 
-# On top of the focused window: its one-pixel black border, the tool-tip colour inside.
+# On top of the focused window: its one-pixel border in the tool-tip text colour (black in the
+# default palette), the tool-tip background inside.
 shot="$out/popup-$where.png"
 e2e_screenshot "$shot"
 pixel() {

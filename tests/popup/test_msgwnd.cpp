@@ -154,7 +154,7 @@ QRect Grown(const PlacementCase& c, int k) {
     return r;
 }
 
-TEST_F(MsgWndTest, PlacesOnTheEdgeNextToThePanelAndSlidesOnePixelPerTick) {
+TEST_F(MsgWndTest, PlacesOnTheEdgeNextToThePanelAndSlidesOutAndBackOnePixelPerTick) {
     for (const PlacementCase& c : kPlacements) {
         SCOPED_TRACE(c.name);
         desktop.screens.area = c.screen;
@@ -185,6 +185,15 @@ TEST_F(MsgWndTest, PlacesOnTheEdgeNextToThePanelAndSlidesOnePixelPerTick) {
 
         desktop.clock.advance(10000);  // out: nothing moves, nothing more is said
         EXPECT_EQ(popup.geometry(), Grown(c, full));
+        EXPECT_EQ(notes.size(), 1U);
+
+        // Back into the same edge, a pixel a tick, after the hold.
+        desktop.clock.advance(1000000 - 10000 + 10);
+        EXPECT_EQ(popup.geometry(), Grown(c, full - 1));
+        desktop.clock.advance(10 * static_cast<std::uint64_t>(full - 2));
+        EXPECT_EQ(popup.geometry(), Grown(c, 1));
+        desktop.clock.advance(10);
+        EXPECT_FALSE(popup.isVisible());
         EXPECT_EQ(notes.size(), 1U);
     }
 }
