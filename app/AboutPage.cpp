@@ -1,83 +1,73 @@
-// CAboutPage: binds and sets up the links, writes the version text in the bold font.
+// CAboutPage: the picture, the version in the bold font and the two links, in layouts.
 #include "AboutPage.h"
 
-#include <algorithm>
-#include <string>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPixmap>
+#include <QVBoxLayout>
 
-#include "ClientDC.h"
-#include "DataExchange.h"
 #include "FontSet.h"
 #include "Resource.h"
+#include "UiContext.h"
 
 namespace {
 
-constexpr const char kVersionText[] = "Tavolix v1.0";
-constexpr COLORREF kLinkColor = RGB(0, 0, 255);
-constexpr COLORREF kVisitedColor = RGB(128, 0, 128);
-constexpr COLORREF kHoverColor = RGB(255, 0, 0);
-constexpr int kPageMargin = 6;
-
-int TextWidth(CWnd& wnd, const std::string& text) {
-    CClientDC dc(&wnd);
-    CFont* pOldFont = dc.SelectObject(wnd.GetFont());
-    const int cx = dc.GetTextExtent(text).cx;
-    dc.SelectObject(pOldFont);
-    return cx;
-}
+constexpr char kVersionText[] = "Tavolix v1.0";
 
 }  // namespace
 
-CAboutPage::CAboutPage(CWnd* pParent) : CDialog(IDD_ABOUT_PAGE, pParent) {}
-
-void CAboutPage::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_HOMEPAGE_LINK, m_homepageLink);
-    DDX_Control(pDX, IDC_EMAIL_LINK, m_emailLink);
-}
-
-BOOL CAboutPage::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == static_cast<WPARAM>(VK_ESCAPE)) {
-        return TRUE;
-    }
-    return CDialog::PreTranslateMessage(pMsg);
-}
-
-BOOL CAboutPage::OnInitDialog() {
-    CDialog::OnInitDialog();
-
-    m_emailLink.SetUrl(std::string("mailto:") + kAuthorEmail + "?subject=Tavolix");
-    m_emailLink.SetLinkColors(kLinkColor, kVisitedColor, kHoverColor);
+CAboutPage::CAboutPage(const CUiContext& context, QWidget* parent)
+    : QWidget(parent),
+      m_lblVersion(QString::fromLatin1(kVersionText)),
+      m_lblWrittenBy(tr("Written by :")),
+      m_lblHomepage(tr("Homepage :")),
+      m_homepageLink(QString::fromUtf8(kHomepageUrl), context.urls),
+      m_emailLink(QString::fromUtf8(kAuthorName), context.urls) {
+    const QString email = QString::fromUtf8(kAuthorEmail);
+    m_emailLink.SetUrl(QStringLiteral("mailto:%1?subject=Tavolix").arg(email));
     m_emailLink.SetUnderlined(true);
-    m_emailLink.m_strTipText = std::string("eMail : ") + kAuthorEmail;
+    m_emailLink.m_strTipText = QStringLiteral("eMail : ") + email;
 
-    m_homepageLink.SetUrl(kHomepageUrl);
-    m_homepageLink.SetLinkColors(kLinkColor, kVisitedColor, kHoverColor);
+    m_homepageLink.SetUrl(QString::fromUtf8(kHomepageUrl));
     m_homepageLink.SetUnderlined(true);
-    m_homepageLink.m_strTipText = kHomepageUrl;
+    m_homepageLink.m_strTipText = QString::fromUtf8(kHomepageUrl);
 
-    if (CWnd* pVersion = GetDlgItem(IDC_VERSION_TEXT)) {
-        pVersion->SetWindowText(kVersionText);
-        pVersion->SendMessage(WM_SETFONT,
-                              reinterpret_cast<WPARAM>(static_cast<HFONT>(GetFontSet().m_fontBold)),
-                              TRUE);
+    // The picture at its real size; the double-size drawing where the screen is dense.
+    QPixmap picture(devicePixelRatioF() > 1.0 ? QStringLiteral(":/tavolix/icon/135-226x174.png")
+                                              : QStringLiteral(":/tavolix/icon/135.png"));
+    if (devicePixelRatioF() > 1.0) {
+        picture.setDevicePixelRatio(2.0);
     }
+    m_picture.setPixmap(picture);
+    m_picture.setAlignment(Qt::AlignCenter);
+    m_picture.setAccessibleName(tr("Tavolix"));
 
-    // "Written by :" ends where the e-mail link starts: keep a space between them.
-    FitLinkToText(m_emailLink, TextWidth(m_emailLink, " "));
-    FitLinkToText(m_homepageLink, 0);
-    return TRUE;
+    m_lblVersion.setFont(GetFontSet().m_fontBold);
+    m_lblVersion.setAlignment(Qt::AlignCenter);
+
+    m_lblWrittenBy.setBuddy(&m_emailLink);
+    m_lblHomepage.setBuddy(&m_homepageLink);
+
+    auto* links = new QGridLayout;
+    links->addWidget(&m_lblWrittenBy, 0, 0, Qt::AlignRight);
+    links->addWidget(&m_emailLink, 0, 1, Qt::AlignLeft);
+    links->addWidget(&m_lblHomepage, 1, 0, Qt::AlignRight);
+    links->addWidget(&m_homepageLink, 1, 1, Qt::AlignLeft);
+
+    auto* frame = new QGroupBox(this);
+    auto* inner = new QVBoxLayout(frame);
+    inner->addStretch(1);
+    inner->addWidget(&m_picture);
+    inner->addWidget(&m_lblVersion);
+    inner->addLayout(links);
+    inner->addStretch(1);
+    // Centred as a block: the captions and links keep their own widths.
+    links->setColumnStretch(0, 1);
+    links->setColumnStretch(1, 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
 }
 
-// The template's link items are narrower than our texts, which would clip: widen each to its
-// text (moved right by `nGap` pixels), within the page.
-void CAboutPage::FitLinkToText(CHyperLink& link, int nGap) {
-    CRect rc;
-    link.GetWindowRect(&rc);
-    ScreenToClient(&rc);
-    CRect page;
-    GetClientRect(&page);
-    const int cxText = TextWidth(link, link.GetWindowText()) + 2;
-    rc.OffsetRect(nGap, 0);
-    rc.right = std::max<LONG>(rc.right, std::min<LONG>(rc.left + cxText, page.right - kPageMargin));
-    link.MoveWindow(&rc, TRUE);
-}
+CAboutPage::~CAboutPage() = default;

@@ -1,230 +1,181 @@
-// CTavolixDlg: construction, set-up of tabs, pages and buttons, the window's commands.
+// CTavolixDlg: the window's layout, its tabs and pages, the tray menu and the window's commands.
 #include "TavolixDlg.h"
 
+#include <malloc.h>
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "AboutPage.h"
-#include "Bitmap.h"
-#include "DataExchange.h"
-#include "Icon.h"
 #include "IntervalPage.h"
-#include "Menu.h"
-#include "PaintDC.h"
-#include "Resource.h"
-#include "SystemMenu.h"
-#include "SystemMetrics.h"
-#include "WinApp.h"
+#include "ProgramIcon.h"
+#include "UiContext.h"
 
 namespace {
 
-constexpr const char kTrayTooltip[] = "Tavolix v1.0";
-constexpr COLORREF kTabImageMask = RGB(192, 192, 192);
+constexpr char kTrayTooltip[] = "Tavolix v1.0";
 constexpr int kButtonIconSize = 16;
+// The tab images: two 16 x 16 pictures side by side, light grey where they are transparent.
+constexpr char kTabImages[] = ":/tavolix/bitmap/131.png";
+const QColor kTabImageMask(192, 192, 192);
+
+QIcon TabImage(const QImage& strip, int index) {
+    QPixmap image = QPixmap::fromImage(
+        strip.copy(index * kButtonIconSize, 0, kButtonIconSize, kButtonIconSize));
+    image.setMask(image.createMaskFromColor(kTabImageMask, Qt::MaskInColor));
+    return QIcon(image);
+}
+
+QIcon ButtonIcon(int id) {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/tavolix/icon/%1-16.png").arg(id));
+    icon.addFile(QStringLiteral(":/tavolix/icon/%1-32.png").arg(id));
+    return icon;
+}
+
+// The widgets of `page` that Tab stops at, in the order the focus chain gives them.
+QList<QWidget*> TabStopsOf(QWidget* page) {
+    QList<QWidget*> stops;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+            w->focusProxy() == nullptr && !stops.contains(w)) {
+            stops.append(w);
+        }
+    }
+    return stops;
+}
 
 }  // namespace
 
-CTavolixDlg::CTavolixDlg(CWnd* pParent, std::string strProgramFolder)
-    : CDialog(IDD_MAIN_DIALOG, pParent), m_strProgramFolder(std::move(strProgramFolder)) {
-    m_hIcon = LoadIconImage(IDI_MAIN, 0, 0);
-    m_pIntervalPage = new CIntervalPage(nullptr);
-    m_pAboutPage = new CAboutPage(nullptr);
-    m_bHidden = false;
+CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_trayIcon(context.clock),
+      m_context(context),
+      m_strProgramFolder(std::move(strProgramFolder)) {
+    setWindowTitle(QStringLiteral("Tavolix"));
+    m_hIcon = ProgramIcon();
+    setWindowIcon(m_hIcon);
+
+    m_pIntervalPage = new CIntervalPage(context);
+    m_pAboutPage = new CAboutPage(context);
+
+    // Tabs and pages.
+    const QImage strip(QString::fromLatin1(kTabImages));
+    m_tabCtrl.addTab(m_pIntervalPage, TabImage(strip, 0), tr("Settings"));
+    m_tabCtrl.addTab(m_pAboutPage, TabImage(strip, 1), tr("About..."));
+    m_tabCtrl.setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    m_tabCtrl.setCurrentIndex(0);
+
+    // Start stands on the Settings page, so it shows only with that tab.
+    m_btnStart.setText(tr("Start"));
+    m_btnStart.SetIcons(kButtonIconSize, kButtonIconSize, ButtonIcon(136));
+    m_pIntervalPage->SetStartButton(&m_btnStart);
+    connect(&m_btnStart, &QAbstractButton::clicked, this, &CTavolixDlg::OnStart);
+
+    // The package group.
+    m_grpPackage.setTitle(tr("Package"));
+    m_lblSelectedFile.setText(tr("Selected file :"));
+    m_lblSelectedFile.setBuddy(&m_cboPackages);
+    m_cboPackages.setAccessibleName(tr("Selected file"));
+    m_cboPackages.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cboPackages.setMinimumContentsLength(12);
+    m_btnRescan.SetIcons(kButtonIconSize, kButtonIconSize, ButtonIcon(134));
+    m_btnRescan.setAccessibleName(tr("Rescan"));
+    m_btnRescan.setToolTip(tr("Rescan"));
+    m_lblRescan.setText(tr("Rescan"));
+    m_lblRescan.setBuddy(&m_btnRescan);
+    connect(&m_btnRescan, &QAbstractButton::clicked, this, [this] { ScanPackages(); });
+    connect(&m_cboPackages, &QComboBox::activated, this, &CTavolixDlg::OnSelChangePackages);
+
+    auto* packages = new QGridLayout(&m_grpPackage);
+    packages->addWidget(&m_lblSelectedFile, 0, 0);
+    packages->addWidget(&m_cboPackages, 0, 1);
+    packages->addWidget(&m_btnRescan, 0, 2);
+    packages->addWidget(&m_lblRescan, 0, 3);
+    packages->addWidget(&m_lblStatus, 1, 1, 1, 3);
+    packages->setColumnStretch(1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(&m_tabCtrl, 1);
+    layout->addWidget(&m_grpPackage);
+    // Never smaller than the texts need, whatever the font or the scale.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    SetTabOrder();
+    m_tabCtrl.setFocus();
+
+    ScanPackages();
+
+    // The tray menu; Hide/Show is also what activating the icon does.
+    m_actHideShow = m_trayMenu.addAction(tr("Hide/Show"), this, &CTavolixDlg::OnHideShow);
+    m_actReset = m_trayMenu.addAction(tr("Reset"), this, &CTavolixDlg::OnReset);
+    m_trayMenu.addSeparator();
+    m_actQuit = m_trayMenu.addAction(tr("Quit"), this, &CTavolixDlg::OnAppExit);
+    m_trayMenu.setDefaultAction(m_actHideShow);
+    m_trayIcon.Create(QString::fromLatin1(kTrayTooltip), m_hIcon, &m_trayMenu, m_actHideShow);
 }
 
 CTavolixDlg::~CTavolixDlg() {
-    // The pages first: their windows are children of ours and go before the tray icon.
+    // The page holds our Start button: take it back so that it goes with us, not the page.
+    m_btnStart.setParent(this);
+    // The interval page saves the position as it goes, while the settings are still there.
     delete m_pIntervalPage;
     m_pIntervalPage = nullptr;
     delete m_pAboutPage;
     m_pAboutPage = nullptr;
-    DestroyWindow();
-    if (m_hIcon != nullptr) {
-        DestroyIcon(m_hIcon);
-    }
 }
 
-void CTavolixDlg::DoDataExchange(CDataExchange* pDX) {
-    CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_TAB, m_tabCtrl);
-    DDX_Control(pDX, IDC_RESCAN, m_btnRescan);
-    DDX_Control(pDX, IDC_START, m_btnStart);
-    DDX_Control(pDX, IDC_STATUS_LABEL, m_lblStatus);
-    DDX_Control(pDX, IDC_PACKAGE_LIST, m_cboPackages);
-}
-
-BOOL CTavolixDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-
-    // The close command, at position 1, is what hides the window: say so.
-    if (CMenu* pSysMenu = CMenu::FromHandle(::GetSystemMenu(GetSafeHwnd(), FALSE))) {
-        const UINT nCloseID = pSysMenu->GetMenuItemID(1);
-        pSysMenu->ModifyMenu(1, MF_BYPOSITION | MF_STRING, nCloseID, "Minimize to Tray");
-    }
-
-    SendMessage(WM_SETICON, 1, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(m_hIcon));
-
-    CBitmap bmpTabs;
-    m_imageList.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
-    if (bmpTabs.LoadBitmap(IDB_TAB_IMAGES)) {
-        ImageList_AddMasked(m_imageList, bmpTabs, kTabImageMask);
-    }
-    m_tabCtrl.SendMessage(TCM_SETIMAGELIST, 0,
-                          reinterpret_cast<LPARAM>(m_imageList.GetSafeHandle()));
-
-    CRect rcTab;
-    m_tabCtrl.GetWindowRect(&rcTab);
-    ScreenToClient(&rcTab);
-    // The same numbers serve in the tab control's own coordinates.
-    const int x = rcTab.left;
-    const int y = rcTab.top + 15;
-    const int cx = rcTab.right - rcTab.left - 20;
-    const int cy = rcTab.bottom - rcTab.top - 30;
-
-    TCITEM item;
-    m_tabCtrl.InsertItem(0, "Settings", 0);
-    item.mask = TCIF_PARAM;
-    item.lParam = reinterpret_cast<LPARAM>(static_cast<CWnd*>(m_pIntervalPage));
-    m_tabCtrl.SetItem(0, &item);
-    m_pIntervalPage->Create(IDD_INTERVAL_PAGE, &m_tabCtrl);
-    m_pIntervalPage->MoveWindow(x, y, cx, cy, TRUE);
-    m_pIntervalPage->ShowWindow(SW_SHOW);
-
-    m_tabCtrl.InsertItem(1, "About...", 1);
-    item.lParam = reinterpret_cast<LPARAM>(static_cast<CWnd*>(m_pAboutPage));
-    m_tabCtrl.SetItem(1, &item);
-    m_pAboutPage->Create(IDD_ABOUT_PAGE, &m_tabCtrl);
-    m_pAboutPage->MoveWindow(x, y, cx, cy, TRUE);
-    m_pAboutPage->ShowWindow(SW_HIDE);
-
-    m_tabCtrl.SetCurFocus(0);
-
-    // Our Start button takes the place of the page's hidden one, on top of the page.
-    if (CWnd* pPageStart = m_pIntervalPage->GetDlgItem(IDC_START)) {
-        CRect rcStart;
-        pPageStart->GetWindowRect(&rcStart);
-        ScreenToClient(&rcStart);
-        m_btnStart.MoveWindow(&rcStart, TRUE);
-        m_btnStart.SetWindowPos(&wndTop, rcStart.left, rcStart.top, rcStart.Width(),
-                                rcStart.Height(), SWP_SHOWWINDOW);
-    }
-
-    m_btnRescan.SetIcons(
-        kButtonIconSize, kButtonIconSize,
-        LoadIconImage(IDI_RESCAN, kButtonIconSize, kButtonIconSize, LR_DEFAULTCOLOR), nullptr,
-        TRUE);
-    m_btnStart.SetIcons(kButtonIconSize, kButtonIconSize,
-                        LoadIconImage(IDI_START, kButtonIconSize, kButtonIconSize, LR_DEFAULTCOLOR),
-                        nullptr, TRUE);
-
-    ScanPackages();
-
-    m_trayIcon.Create(kTrayTooltip, this, IDI_MAIN, IDR_TRAY_MENU, ID_HIDE_SHOW, false);
-    return TRUE;
-}
-
-void CTavolixDlg::OnCancel() {
-    // Escape held down: the dialog's key handling turned it into a cancel; keep running.
-    if (GetKeyState(VK_ESCAPE) < 0) {
-        return;
-    }
-    CDialog::OnCancel();
-}
-
-void CTavolixDlg::OnOK() {}
-
-LRESULT CTavolixDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_QUERYDRAGICON) {
-        return reinterpret_cast<LRESULT>(m_hIcon);
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
-}
-
-BOOL CTavolixDlg::OnCmdMsg(UINT nID, int nCode) {
-    if (nCode == BN_CLICKED) {
-        switch (nID) {
-            case ID_HIDE_SHOW:
-                OnHideShow();
-                return TRUE;
-            case ID_RESET:
-                OnReset();
-                return TRUE;
-            case IDC_START:
-                OnStart();
-                return TRUE;
-            case IDC_RESCAN:
-                ScanPackages();
-                return TRUE;
-            default:
-                break;
-        }
-    } else if (nCode == CBN_SELCHANGE && nID == static_cast<UINT>(IDC_PACKAGE_LIST)) {
-        OnSelChangePackages();
-        return TRUE;
-    }
-    if (CDialog::OnCmdMsg(nID, nCode)) {
-        return TRUE;
-    }
-    // What no window handles goes to the application (Quit).
-    CWinApp* pApp = AfxGetApp();
-    return pApp != nullptr && pApp->OnCmdMsg(nID, nCode);
-}
-
-BOOL CTavolixDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
-    if (pHeader != nullptr && pHeader->hwndFrom == m_tabCtrl.GetSafeHwnd()) {
-        if (pHeader->code == TCN_SELCHANGING) {
-            if (CWnd* pPage = PageOfTab(m_tabCtrl.GetCurSel())) {
-                pPage->ShowWindow(SW_HIDE);
+// Tab goes from the tabs to Start, through the pages' controls, then to the package group.
+void CTavolixDlg::SetTabOrder() {
+    QList<QWidget*> chain{&m_tabCtrl, &m_btnStart};
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_pIntervalPage), static_cast<QWidget*>(m_pAboutPage)}) {
+        for (QWidget* stop : TabStopsOf(page)) {
+            if (stop != &m_btnStart) {
+                chain.append(stop);
             }
-            *pResult = 0;
-            return TRUE;
-        }
-        if (pHeader->code == TCN_SELCHANGE) {
-            const int nTab = m_tabCtrl.GetCurSel();
-            if (CWnd* pPage = PageOfTab(nTab)) {
-                pPage->ShowWindow(SW_SHOW);
-            }
-            if (nTab == 0) {
-                m_btnStart.ShowWindow(SW_SHOW);
-            } else if (nTab == 1) {
-                m_btnStart.ShowWindow(SW_HIDE);
-            }
-            *pResult = 0;
-            return TRUE;
         }
     }
-    return CDialog::OnNotify(wParam, lParam, pResult);
+    chain.append(&m_cboPackages);
+    chain.append(&m_btnRescan);
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
 }
 
-void CTavolixDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-    if ((nID & 0xFFF0) == SC_CLOSE) {
-        m_bHidden = true;
-        m_trayIcon.HideToTray(this);
-        return;
-    }
-    CDialog::OnSysCommand(nID, lParam);
+void CTavolixDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    m_bHidden = true;
+    HideToTray();
 }
 
-void CTavolixDlg::OnPaint() {
-    if (!IsIconic()) {
-        CDialog::OnPaint();
-        return;
+void CTavolixDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A dialog would close on these; this window stays until Quit.
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
-    CPaintDC dc(this);
-    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
-    CRect rect;
-    GetClientRect(&rect);
-    const int x = (rect.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
-    const int y = (rect.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    dc.DrawState(CPoint(x, y), CSize(0, 0), m_hIcon, DST_ICON | DSS_NORMAL);
 }
+
+void CTavolixDlg::reject() {}
+
+void CTavolixDlg::accept() {}
 
 void CTavolixDlg::OnHideShow() {
     m_bHidden = !m_bHidden;
     if (m_bHidden) {
-        m_trayIcon.HideToTray(this);
-        AfxTrimFreedMemory();
+        HideToTray();
     } else {
         m_trayIcon.ShowFromTray(this);
     }
@@ -237,16 +188,22 @@ void CTavolixDlg::OnReset() {
 
 void CTavolixDlg::OnStart() {
     m_bHidden = true;
-    m_trayIcon.HideToTray(this);
+    HideToTray();
     m_pIntervalPage->Start();
-    AfxTrimFreedMemory();
 }
 
-CWnd* CTavolixDlg::PageOfTab(int nTab) const {
-    TCITEM item;
-    item.mask = TCIF_PARAM;
-    if (nTab < 0 || !m_tabCtrl.GetItem(nTab, &item)) {
-        return nullptr;
-    }
-    return reinterpret_cast<CWnd*>(item.lParam);
+void CTavolixDlg::OnAppExit() {
+    emit exitRequested();
+}
+
+void CTavolixDlg::HideToTray() {
+    m_trayIcon.HideToTray(this);
+    TrimFreedMemory();
+}
+
+void CTavolixDlg::TrimFreedMemory() {
+    // glibc keeps freed pages below its heap top; a program waiting in the tray has no use
+    // for them. Once the hiding has been handled.
+    QMetaObject::invokeMethod(
+        this, [] { malloc_trim(0); }, Qt::QueuedConnection);
 }

@@ -1,27 +1,37 @@
 // CTavolixDlg: the program's main window: tabs with the two pages, the package list, Start.
 #pragma once
 
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
 #include <string>
 #include <vector>
 
 #include "ColorLabel.h"
-#include "ComboBox.h"
-#include "Dialog.h"
 #include "ExtButtonCtrl.h"
-#include "ImageList.h"
-#include "TabCtrl.h"
 #include "TrayIcon.h"
 
 class CIntervalPage;
 class CAboutPage;
+struct CUiContext;
 
-// Run modally for the life of the program. Closing it only hides it in the tray; the tray
-// menu's Quit, routed to the application, is the one way out.
-class CTavolixDlg : public CDialog {
+// The one top-level window, shown for the life of the program. Closing it only hides it in
+// the tray; Escape and Return do nothing. The tray menu's Quit (and the end signals, through
+// the application) is the one way out: it asks the application to end its loop, and the
+// position is saved when the window goes.
+class CTavolixDlg : public QDialog {
+    Q_OBJECT
+
 public:
     // `strProgramFolder` is where packages are looked for; empty means the program's own
     // folder (tests pass a folder of their own).
-    explicit CTavolixDlg(CWnd* pParent = nullptr, std::string strProgramFolder = {});
+    explicit CTavolixDlg(const CUiContext& context, std::string strProgramFolder = {},
+                         QWidget* parent = nullptr);
     ~CTavolixDlg() override;
 
     // Package discovery and selection.
@@ -33,36 +43,50 @@ public:
 
     bool m_bHidden = false;
     std::vector<std::string> m_packagePaths;
-    CTabCtrl m_tabCtrl;
+    // Holders come before what they hold, so that the held go first.
+    QTabWidget m_tabCtrl;
+    QGroupBox m_grpPackage;
     CExtButtonCtrl m_btnRescan;
     CExtButtonCtrl m_btnStart;
     CColorLabel m_lblStatus;
-    CComboBox m_cboPackages;
-    HICON m_hIcon = nullptr;
+    QComboBox m_cboPackages;
+    QLabel m_lblSelectedFile;
+    QLabel m_lblRescan;
+    QIcon m_hIcon;
     CIntervalPage* m_pIntervalPage = nullptr;
     CAboutPage* m_pAboutPage = nullptr;
-    CImageList m_imageList;
+    QMenu m_trayMenu;
+    QAction* m_actHideShow = nullptr;
+    QAction* m_actReset = nullptr;
+    QAction* m_actQuit = nullptr;
     CTrayIcon m_trayIcon;
 
-protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
-    void OnCancel() override;
-    // Return must not end the program: only Quit does.
-    void OnOK() override;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL OnCmdMsg(UINT nID, int nCode) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    void OnSysCommand(UINT nID, LPARAM lParam) override;
-    void OnPaint() override;
-
-private:
+public slots:
+    // The tray menu's commands and the Start button.
     void OnHideShow();
     void OnReset();
     void OnStart();
+    // Quit: asks whoever runs the loop to end it (exitRequested); nothing else happens here.
+    void OnAppExit();
     void OnSelChangePackages();
-    CWnd* PageOfTab(int nTab) const;
 
+    // Neither Escape nor Return ends this dialog.
+    void reject() override;
+    void accept() override;
+
+signals:
+    void exitRequested();
+
+protected:
+    // The window manager's close (button, Alt+F4, its menu) hides the window in the tray.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void HideToTray();
+    void TrimFreedMemory();
+    void SetTabOrder();
+
+    const CUiContext& m_context;
     std::string m_strProgramFolder;
 };

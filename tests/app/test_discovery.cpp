@@ -1,4 +1,5 @@
 // Package discovery: what a scan lists and stores, selection changes, the lost-profile fallback.
+#include <QTest>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -6,7 +7,6 @@
 
 #include "AppFixture.h"
 #include "IntervalPage.h"
-#include "Resource.h"
 #include "TavolixDlg.h"
 
 namespace {
@@ -14,31 +14,21 @@ namespace {
 class DiscoveryTest : public AppFixture {
 protected:
     std::unique_ptr<CTavolixDlg> OpenMainWindow() {
-        auto dlg = std::make_unique<CTavolixDlg>(nullptr, ProgramFolder());
-        EXPECT_TRUE(dlg->Create(IDD_MAIN_DIALOG));
-        return dlg;
+        return std::make_unique<CTavolixDlg>(desktop.context, ProgramFolder());
     }
 
     static std::vector<std::string> ListItems(CTavolixDlg& dlg) {
         std::vector<std::string> items;
-        for (int i = 0; i < dlg.m_cboPackages.GetCount(); ++i) {
-            std::string text;
-            dlg.m_cboPackages.GetLBText(i, text);
-            items.push_back(text);
+        for (int i = 0; i < dlg.m_cboPackages.count(); ++i) {
+            items.push_back(dlg.m_cboPackages.itemText(i).toStdString());
         }
         return items;
     }
 
-    // The user picks item k of the package list.
+    // The user picks item k of the package list, also the one already chosen.
     static void Choose(CTavolixDlg& dlg, int k) {
-        dlg.m_cboPackages.SetCurSel(k);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDC_PACKAGE_LIST), CBN_SELCHANGE),
-                        reinterpret_cast<LPARAM>(dlg.m_cboPackages.GetSafeHwnd()));
-    }
-
-    static void Rescan(CTavolixDlg& dlg) {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDC_RESCAN), BN_CLICKED),
-                        reinterpret_cast<LPARAM>(dlg.m_btnRescan.GetSafeHwnd()));
+        dlg.m_cboPackages.setCurrentIndex(k);
+        emit dlg.m_cboPackages.activated(k);
     }
 };
 
@@ -56,7 +46,7 @@ TEST_F(DiscoveryTest, ListsMatchingEntriesInNameOrderAndNumbersThem) {
 
     const std::vector<std::string> expected = {"C.TVX", "a.tvx", "b.tvx", "x.tvx"};
     EXPECT_EQ(ListItems(*dlg), expected);
-    EXPECT_EQ(dlg->m_cboPackages.GetCurSel(), 0);
+    EXPECT_EQ(dlg->m_cboPackages.currentIndex(), 0);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         EXPECT_EQ(dlg->m_packagePaths[i], PathOf(expected[i]));
@@ -73,8 +63,8 @@ TEST_F(DiscoveryTest, ListsMatchingEntriesInNameOrderAndNumbersThem) {
     EXPECT_EQ(page.m_nPackageNumber, 1);
     EXPECT_EQ(page.m_nPosition, 3);
     EXPECT_FALSE(page.m_bNoPackages);
-    EXPECT_TRUE(dlg->m_btnStart.IsWindowEnabled());
-    EXPECT_EQ(dlg->m_lblStatus.m_strText, "");
+    EXPECT_TRUE(dlg->m_btnStart.isEnabled());
+    EXPECT_EQ(dlg->m_lblStatus.text(), "");
 }
 
 TEST_F(DiscoveryTest, TenthPackageUsesPlainDecimalKeys) {
@@ -96,11 +86,11 @@ TEST_F(DiscoveryTest, EmptyFolderDisablesStartAndSaysSoInRed) {
     AddFile("readme.txt");
     auto dlg = OpenMainWindow();
 
-    EXPECT_EQ(dlg->m_cboPackages.GetCount(), 0);
-    EXPECT_EQ(dlg->m_cboPackages.GetCurSel(), CB_ERR);
-    EXPECT_FALSE(dlg->m_btnStart.IsWindowEnabled());
-    EXPECT_EQ(dlg->m_lblStatus.m_strText, "No files founded !");
-    EXPECT_EQ(dlg->m_lblStatus.m_crText, COLORREF{255});
+    EXPECT_EQ(dlg->m_cboPackages.count(), 0);
+    EXPECT_EQ(dlg->m_cboPackages.currentIndex(), -1);
+    EXPECT_FALSE(dlg->m_btnStart.isEnabled());
+    EXPECT_EQ(dlg->m_lblStatus.text(), "No files founded !");
+    EXPECT_EQ(dlg->m_lblStatus.m_crText, QColor(255, 0, 0));
     EXPECT_TRUE(dlg->m_pIntervalPage->m_bNoPackages);
     EXPECT_EQ(dlg->m_pIntervalPage->m_nPackageNumber, 0);
     EXPECT_EQ(Setting("File1"), "<none>");
@@ -115,26 +105,43 @@ TEST_F(DiscoveryTest, ScanFindingNothingLeavesThePageOnTheEarlierPackage) {
 
     std::filesystem::remove(PathOf("a.tvx"));
     std::filesystem::remove(PathOf("b.tvx"));
-    Rescan(*dlg);
+    dlg->m_btnRescan.click();
 
     CIntervalPage& page = *dlg->m_pIntervalPage;
     EXPECT_EQ(page.m_strPackagePath, PathOf("b.tvx"));
     EXPECT_EQ(page.m_nPackageNumber, 2);
     EXPECT_EQ(page.m_nPosition, 4);
     EXPECT_TRUE(page.m_bNoPackages);
-    EXPECT_EQ(dlg->m_cboPackages.GetCount(), 0);
-    EXPECT_FALSE(dlg->m_btnStart.IsWindowEnabled());
-    EXPECT_EQ(dlg->m_lblStatus.m_strText, "No files founded !");
+    EXPECT_EQ(dlg->m_cboPackages.count(), 0);
+    EXPECT_FALSE(dlg->m_btnStart.isEnabled());
+    EXPECT_EQ(dlg->m_lblStatus.text(), "No files founded !");
 
     // Found again: back to package 1, the status line cleared.
     AddFile("c.tvx");
-    Rescan(*dlg);
+    dlg->m_btnRescan.click();
     EXPECT_EQ(page.m_strPackagePath, PathOf("c.tvx"));
     EXPECT_EQ(page.m_nPackageNumber, 1);
     EXPECT_FALSE(page.m_bNoPackages);
-    EXPECT_TRUE(dlg->m_btnStart.IsWindowEnabled());
-    EXPECT_EQ(dlg->m_lblStatus.m_strText, "");
-    EXPECT_EQ(dlg->m_lblStatus.m_crText, COLORREF{0});
+    EXPECT_TRUE(dlg->m_btnStart.isEnabled());
+    EXPECT_EQ(dlg->m_lblStatus.text(), "");
+}
+
+// A new package sorted first takes number 1 and Position1; the others move up a number.
+TEST_F(DiscoveryTest, PositionsFollowTheNumberNotTheFile) {
+    AddFile("b.tvx");
+    AddFile("c.tvx");
+    SetSetting("Position1", "5");
+    SetSetting("Position2", "7");
+    auto dlg = OpenMainWindow();
+    AddFile("a.tvx");
+    dlg->m_btnRescan.click();
+
+    EXPECT_EQ(Setting("File1"), PathOf("a.tvx"));
+    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 5);
+    Choose(*dlg, 1);
+    EXPECT_EQ(dlg->m_pIntervalPage->m_strPackagePath, PathOf("b.tvx"));
+    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 7);
+    EXPECT_EQ(Setting("Position3"), "0");
 }
 
 TEST_F(DiscoveryTest, ChoosingAPackageSavesTheOneInUseFirst) {
@@ -145,7 +152,8 @@ TEST_F(DiscoveryTest, ChoosingAPackageSavesTheOneInUseFirst) {
     CIntervalPage& page = *dlg->m_pIntervalPage;
     page.m_nPosition = 7;  // the schedule moved on
 
-    Choose(*dlg, 1);
+    // From the keyboard, as a user does on the closed list.
+    QTest::keyClick(&dlg->m_cboPackages, Qt::Key_Down);
     EXPECT_EQ(Setting("File1"), PathOf("a.tvx"));
     EXPECT_EQ(Setting("Position1"), "7");
     EXPECT_EQ(page.m_strPackagePath, PathOf("b.tvx"));
@@ -167,7 +175,7 @@ TEST_F(DiscoveryTest, ChoosingAPackageSavesTheOneInUseFirst) {
 
 // When the settings file cannot keep what the scan wrote, package n still gets its own file.
 TEST_F(DiscoveryTest, UnwritableSettingsStillSelectTheChosenPackage) {
-    std::filesystem::create_directories(m_root / "config" / "tavolix" / "tavolix.ini");
+    std::filesystem::create_directories(desktop.settings.IniFile());
     AddFile("a.tvx");
     AddFile("b.tvx");
     auto dlg = OpenMainWindow();

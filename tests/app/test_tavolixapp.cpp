@@ -1,42 +1,56 @@
 // The application object: one running copy, the main window for the program's life, Quit.
 #include <QApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AppFixture.h"
-#include "Resource.h"
+#include "IntervalPage.h"
 #include "SingleInstance.h"
 #include "TavolixApp.h"
+#include "TavolixDlg.h"
 
 namespace {
 
 class TavolixAppTest : public AppFixture {
 protected:
     std::string LockFolder(const char* name) const {
-        const auto folder = m_root / name;
+        const auto folder = desktop.folder / name;
         std::filesystem::create_directories(folder);
         return folder.string();
     }
 
-    // Runs InitInstance; from inside the main window's loop, `step` runs and then Quit is sent
-    // as the tray menu sends it. False if the main window never ran.
-    bool RunUntilQuit(CTavolixApp& app, const std::function<void()>& step = {}) {
+    // Runs InitInstance; from inside the main window's loop, `step` runs, and then `end` (the
+    // tray menu's Quit unless given). False if the main window never ran. A last resort ends
+    // a loop that the steps failed to end.
+    bool RunUntilQuit(CTavolixApp& app, const std::function<void()>& step = {},
+                      std::function<void()> end = {}) {
         QObject context;
         bool ran = false;
-        QTimer::singleShot(0, &context, [&] {
-            ran = app.m_pMainWnd != nullptr && app.m_pMainWnd->IsWindowVisible();
-            if (step) {
-                step();
-            }
-            if (app.m_pMainWnd != nullptr) {
-                app.m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
-            }
+        if (!end) {
+            end = [&app] { app.m_pMainWnd->m_actQuit->trigger(); };
+        }
+        RunInLoop(&context, {[&] {
+                                 ran = app.m_pMainWnd != nullptr && app.m_pMainWnd->isVisible();
+                                 if (step) {
+                                     step();
+                                 }
+                             },
+                             [&] {
+                                 if (app.m_pMainWnd != nullptr) {
+                                     end();
+                                 }
+                             }});
+        QTimer::singleShot(10000, &context, [&app] {
+            ADD_FAILURE() << "the loop did not end";
+            app.ExitInstance();
         });
         EXPECT_FALSE(app.InitInstance());
         return ran;
@@ -50,36 +64,59 @@ TEST_F(TavolixAppTest, SecondCopyEndsAtOnceWithoutAnyWindow) {
     AddSamplePackage("sample.tvx");
     const auto widgetsBefore = QApplication::allWidgets().size();
 
-    CTavolixApp app(folder, ProgramFolder());
+    CTavolixApp app(folder, ProgramFolder(), &desktop.context);
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
-    EXPECT_TRUE(messageBoxes.boxes.empty());
-    EXPECT_TRUE(tray.host.calls.empty());
+    EXPECT_TRUE(desktop.messages.boxes.empty());
     EXPECT_EQ(Setting("File1"), "<none>");
 }
 
 TEST_F(TavolixAppTest, RunsTheMainWindowUntilQuitAndKeepsTheLock) {
     const std::string folder = LockFolder("first");
     AddSamplePackage("sample.tvx");
-    CTavolixApp app(folder, ProgramFolder());
+    CTavolixApp app(folder, ProgramFolder(), &desktop.context);
 
-    EXPECT_TRUE(RunUntilQuit(app, [&] { app.m_pMainWnd->SendMessage(WM_COMMAND, ID_RESET, 0); }));
+    EXPECT_TRUE(RunUntilQuit(app, [&] { app.m_pMainWnd->m_actReset->trigger(); }));
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     // The position after Reset loaded entry 0, saved as the window went.
     EXPECT_EQ(Setting("Position1"), "1");
-    // The tray icon went with the window.
-    ASSERT_FALSE(tray.host.calls.empty());
-    EXPECT_EQ(tray.host.calls.back().op, CFakeTrayHost::Op::Remove);
-    // The lock stays with the process: a further start is still refused.
+    // The lock stays with the application: a further start is still refused.
     CSingleInstanceLock later(folder);
     EXPECT_EQ(later.GetState(), CSingleInstanceLock::State::Refused);
 }
 
+// The end signals take this path: it ends the loop also from inside a message box.
+TEST_F(TavolixAppTest, ExitInstanceEndsTheLoopEvenWithAMessageBoxOpen) {
+    AddSamplePackage("sample.tvx");
+    CTavolixApp app(LockFolder("signals"), ProgramFolder(), &desktop.context);
+    bool boxReturned = false;
+    EXPECT_TRUE(RunUntilQuit(
+        app, [&] { app.m_pMainWnd->m_pIntervalPage->m_nPosition = 2; },
+        [&] {
+            QTimer::singleShot(0, [&app] { app.ExitInstance(); });
+            QMessageBox box(QMessageBox::Information, "Tavolix", "File not found!", QMessageBox::Ok,
+                            app.m_pMainWnd);
+            box.exec();
+            boxReturned = true;
+        }));
+    EXPECT_TRUE(boxReturned);
+    EXPECT_EQ(Setting("Position1"), "2");
+}
+
 TEST_F(TavolixAppTest, LockThatCannotBeTakenRunsUnchecked) {
-    const std::string notAFolder = (m_root / "file").string();
+    const std::string notAFolder = (desktop.folder / "file").string();
     std::ofstream(notAFolder) << "x";
-    CTavolixApp app(notAFolder, ProgramFolder());
+    CTavolixApp app(notAFolder, ProgramFolder(), &desktop.context);
     EXPECT_TRUE(RunUntilQuit(app));
+}
+
+TEST_F(TavolixAppTest, NamesAndIconOfTheProgram) {
+    CTavolixApp app;
+    app.InitApplication();
+    EXPECT_EQ(QApplication::applicationName(), "Tavolix");
+    EXPECT_EQ(QApplication::desktopFileName(), "tavolix");
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
 }
 
 // Wayland: XWayland is chosen only when it is there and the user has not chosen.
@@ -115,7 +152,7 @@ TEST(TavolixAppPlatformTest, WaylandRunsThroughXWaylandUnlessTheUserChose) {
         set("QT_QPA_PLATFORM", c.platform);
         set("WAYLAND_DISPLAY", c.wayland);
         set("DISPLAY", c.display);
-        AfxSelectDisplayPlatform();
+        CTavolixApp::SelectDisplayPlatform();
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         if (c.expected == nullptr) {
             EXPECT_EQ(platform, nullptr);

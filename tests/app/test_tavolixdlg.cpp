@@ -1,9 +1,14 @@
-// The main window: its set-up, tabs, Start, Reset, Hide/Show, and what does and does not end it.
+// The main window: layout, tabs, Start, Reset, Hide/Show, what does and does not end it, and
+// what the keyboard and a screen reader reach.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
-#include <filesystem>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,159 +17,176 @@
 #include "AboutPage.h"
 #include "AppFixture.h"
 #include "IntervalPage.h"
-#include "Menu.h"
 #include "Resource.h"
-#include "SystemMenu.h"
 #include "TavolixDlg.h"
-#include "WinApp.h"
 
 namespace {
 
 // Records each box together with whether the main window was on screen when it came up.
-class CVisibilityRecorder : public CMessageBoxRecorder {
+class CVisibilityRecorder : public CMessageRecorder {
 public:
-    int Present(HWND owner, const std::string& text, const std::string& caption,
-                UINT type) override {
-        windowVisible.push_back(m_pWnd != nullptr && m_pWnd->IsWindowVisible());
-        return CMessageBoxRecorder::Present(owner, text, caption, type);
+    void showMessage(QWidget* parent, const QString& text, Icon icon) override {
+        windowVisible.push_back(m_pWnd != nullptr && m_pWnd->isVisible());
+        CMessageRecorder::showMessage(parent, text, icon);
     }
-    CWnd* m_pWnd = nullptr;
+    QWidget* m_pWnd = nullptr;
     std::vector<bool> windowVisible;
 };
 
 class MainWindowTest : public AppFixture {
 protected:
-    std::unique_ptr<CTavolixDlg> OpenMainWindow() {
-        auto dlg = std::make_unique<CTavolixDlg>(nullptr, ProgramFolder());
-        EXPECT_TRUE(dlg->Create(IDD_MAIN_DIALOG));
+    std::unique_ptr<CTavolixDlg> OpenMainWindow(const CUiContext* context = nullptr) {
+        auto dlg =
+            std::make_unique<CTavolixDlg>(context ? *context : desktop.context, ProgramFolder());
+        dlg->show();
         return dlg;
     }
 
-    static void Command(CTavolixDlg& dlg, UINT nID) {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
+    // Shown and active, so that the keyboard reaches it.
+    static void Activate(CTavolixDlg& dlg) {
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
     }
 
-    static void ClickStart(CTavolixDlg& dlg) {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDC_START), BN_CLICKED),
-                        reinterpret_cast<LPARAM>(dlg.m_btnStart.GetSafeHwnd()));
+    static std::vector<std::string> MenuTexts(const QMenu& menu) {
+        std::vector<std::string> texts;
+        for (const QAction* action : menu.actions()) {
+            texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        }
+        return texts;
     }
 
-    // Runs the window modally with `steps` run from inside its loop, one after the other. A
-    // last resort ends a loop the steps failed to end.
-    void RunModal(CTavolixDlg& dlg, std::vector<std::function<void()>> steps) {
-        QObject context;
-        RunInLoop(&context, std::move(steps));
-        QTimer::singleShot(10000, &context, [&dlg] {
-            ADD_FAILURE() << "the modal loop did not end";
-            dlg.EndDialog(-2);
-        });
-        m_nModalResult = dlg.DoModal();
+    // What a screen reader says for `widget`.
+    static QString SpokenName(QWidget* widget) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        return iface != nullptr ? iface->text(QAccessible::Name) : QString();
     }
-
-    // The tray menu's Quit, as the menu delivers it.
-    static void PostQuit(CTavolixDlg& dlg) {
-        dlg.PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_APP_EXIT), 0), 0);
-    }
-
-    int m_nModalResult = 0;
 };
 
-TEST_F(MainWindowTest, SetUpPlacesPagesStartButtonTrayIconAndMenu) {
+TEST_F(MainWindowTest, SetUpPlacesPagesStartButtonAndTrayMenu) {
     AddSamplePackage("sample.tvx");
     auto dlg = OpenMainWindow();
 
-    ASSERT_EQ(dlg->m_tabCtrl.GetItemCount(), 2);
-    EXPECT_EQ(dlg->m_tabCtrl.GetCurSel(), 0);
-    EXPECT_TRUE(dlg->m_pIntervalPage->IsWindowVisible());
-    EXPECT_FALSE(dlg->m_pAboutPage->IsWindowVisible());
-    EXPECT_EQ(dlg->m_pIntervalPage->GetParent(), &dlg->m_tabCtrl);
-    EXPECT_EQ(ImageList_GetImageCount(dlg->m_imageList), 2);
-
-    // Our Start button stands exactly where the page's hidden one is.
-    CRect ours;
-    CRect pages;
-    dlg->m_btnStart.GetWindowRect(&ours);
-    dlg->m_pIntervalPage->GetDlgItem(IDC_START)->GetWindowRect(&pages);
-    EXPECT_EQ(ours, pages);
-    EXPECT_TRUE(dlg->m_btnStart.IsWindowVisible());
-    EXPECT_FALSE(dlg->m_pIntervalPage->GetDlgItem(IDC_START)->IsWindowVisible());
-
-    ASSERT_FALSE(tray.host.calls.empty());
-    EXPECT_EQ(tray.host.calls.front().op, CFakeTrayHost::Op::Add);
-    EXPECT_EQ(tray.host.calls.front().id, IDR_TRAY_MENU);
-    EXPECT_EQ(tray.host.calls.front().tooltip, "Tavolix v1.0");
-
-    CMenu* sysMenu = CMenu::FromHandle(GetSystemMenu(dlg->GetSafeHwnd(), FALSE));
-    ASSERT_NE(sysMenu, nullptr);
-    EXPECT_EQ(sysMenu->GetMenuItemID(1), SC_CLOSE);
-    EXPECT_EQ(sysMenu->GetMenuString(1, MF_BYPOSITION), "Minimize to Tray");
-}
-
-// Every control Tab reaches has a name a screen reader can say; the links are among them.
-TEST_F(MainWindowTest, KeyboardReachesEveryControlAndEachHasAName) {
-    AddSamplePackage("sample.tvx");
-    auto dlg = OpenMainWindow();
-    PumpMessages();  // the links' deferred set-up
-
-    QWidget* window = dlg->GetQWidget()->window();
-    int reachable = 0;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        // The drop-down list's own popup is a window of its own, outside the Tab order.
-        if ((widget->focusPolicy() & Qt::TabFocus) == 0 || !widget->isEnabled() ||
-            widget->window() != window) {
-            continue;
+    EXPECT_EQ(dlg->windowTitle(), "Tavolix");
+    ASSERT_EQ(dlg->m_tabCtrl.count(), 2);
+    EXPECT_EQ(dlg->m_tabCtrl.tabText(0), "Settings");
+    EXPECT_EQ(dlg->m_tabCtrl.tabText(1), "About...");
+    EXPECT_EQ(dlg->m_tabCtrl.currentIndex(), 0);
+    EXPECT_TRUE(dlg->m_pIntervalPage->isVisible());
+    EXPECT_FALSE(dlg->m_pAboutPage->isVisible());
+    for (int i = 0; i < 2; ++i) {
+        const QImage image = dlg->m_tabCtrl.tabIcon(i).pixmap(16, 16).toImage();
+        ASSERT_FALSE(image.isNull()) << i;
+        // Light grey is the strip's transparent colour, never drawn.
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                EXPECT_FALSE(c.alpha() == 255 && c == QColor(192, 192, 192)) << i << " " << x;
+            }
         }
-        ++reachable;
-        EXPECT_FALSE(widget->accessibleName().isEmpty())
-            << widget->metaObject()->className() << " \"" << widget->objectName().toStdString()
-            << "\" has no accessible name";
     }
-    EXPECT_GE(reachable, 7);  // tabs, Start, list, Rescan, slider, edit box, two links
-    for (CWnd* link : {static_cast<CWnd*>(&dlg->m_pAboutPage->m_emailLink),
-                       static_cast<CWnd*>(&dlg->m_pAboutPage->m_homepageLink)}) {
-        EXPECT_TRUE(link->GetQWidget()->focusPolicy() & Qt::TabFocus);
-    }
+    EXPECT_NE(dlg->m_tabCtrl.tabIcon(0).cacheKey(), dlg->m_tabCtrl.tabIcon(1).cacheKey());
+
+    // Start stands on the Settings page.
+    EXPECT_TRUE(dlg->m_pIntervalPage->isAncestorOf(&dlg->m_btnStart));
+    EXPECT_TRUE(dlg->m_btnStart.isVisible());
+    EXPECT_EQ(dlg->m_btnStart.text(), "Start");
+
+    EXPECT_EQ(MenuTexts(dlg->m_trayMenu),
+              (std::vector<std::string>{"Hide/Show", "Reset", "-", "Quit"}));
+    EXPECT_EQ(dlg->m_trayMenu.defaultAction(), dlg->m_actHideShow);
+
+    // The program icon offers the small sizes; the large images are never decoded for them.
+    const QList<QSize> sizes = dlg->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_FALSE(sizes.contains(QSize(256, 256)));
+    EXPECT_EQ(dlg->windowIcon().pixmap(24, 24).size(), QSize(24, 24));
+    EXPECT_EQ(dlg->windowIcon().pixmap(200, 200).size(), QSize(200, 200));
 }
 
-TEST_F(MainWindowTest, StartButtonShowsOnlyWithTheSettingsTab) {
+// Every way of choosing a tab shows its page, and Start only with the Settings page.
+TEST_F(MainWindowTest, EveryWayOfSwitchingTabsShowsTheMatchingPage) {
     AddSamplePackage("sample.tvx");
     auto dlg = OpenMainWindow();
+    Activate(*dlg);
+    QTabBar* bar = dlg->m_tabCtrl.tabBar();
+    QWidget* edit = dlg->m_pIntervalPage->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
 
-    dlg->m_tabCtrl.SetCurFocus(1);
-    EXPECT_FALSE(dlg->m_btnStart.IsWindowVisible());
-    EXPECT_FALSE(dlg->m_pIntervalPage->IsWindowVisible());
-    EXPECT_TRUE(dlg->m_pAboutPage->IsWindowVisible());
-
-    dlg->m_tabCtrl.SetCurFocus(0);
-    EXPECT_TRUE(dlg->m_btnStart.IsWindowVisible());
-    EXPECT_TRUE(dlg->m_pIntervalPage->IsWindowVisible());
-    EXPECT_FALSE(dlg->m_pAboutPage->IsWindowVisible());
+    const struct {
+        const char* how;
+        std::function<void()> toAbout;
+        std::function<void()> toSettings;
+    } ways[] = {
+        {"mouse", [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center()); },
+         [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center()); }},
+        {"arrow keys", [&] { QTest::keyClick(bar, Qt::Key_Right); },
+         [&] { QTest::keyClick(bar, Qt::Key_Left); }},
+        {"Ctrl+Tab", [&] { QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier); },
+         [&] { QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier); }},
+        {"Ctrl+PageDown / Ctrl+PageUp on a page's control",
+         [&] { QTest::keyClick(edit, Qt::Key_PageDown, Qt::ControlModifier); },
+         [&] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+         }},
+        {"accessibility action",
+         [&] {
+             QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(bar)->child(1);
+             ASSERT_NE(tab, nullptr);
+             ASSERT_NE(tab->actionInterface(), nullptr);
+             tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         },
+         [&] {
+             QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(bar)->child(0);
+             tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        if (std::string(way.how).find("page") != std::string::npos) {
+            edit->setFocus();
+        } else {
+            bar->setFocus();
+        }
+        way.toAbout();
+        EXPECT_EQ(dlg->m_tabCtrl.currentIndex(), 1);
+        EXPECT_TRUE(dlg->m_pAboutPage->isVisible());
+        EXPECT_FALSE(dlg->m_pIntervalPage->isVisible());
+        EXPECT_FALSE(dlg->m_btnStart.isVisible());
+        way.toSettings();
+        EXPECT_EQ(dlg->m_tabCtrl.currentIndex(), 0);
+        EXPECT_TRUE(dlg->m_pIntervalPage->isVisible());
+        EXPECT_FALSE(dlg->m_pAboutPage->isVisible());
+        EXPECT_TRUE(dlg->m_btnStart.isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, StartHidesTheWindowThenStartsTheSchedule) {
     AddSamplePackage("sample.tvx");
     auto dlg = OpenMainWindow();
 
-    ClickStart(*dlg);
+    dlg->m_btnStart.click();
     EXPECT_TRUE(dlg->m_bHidden);
-    EXPECT_FALSE(dlg->IsWindowVisible());
-    EXPECT_TRUE(clock.IsArmed(dlg->m_pIntervalPage->GetSafeHwnd(), IDT_SHOW));
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->m_pIntervalPage->m_timerShow->isActive());
     EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 1);
-    EXPECT_TRUE(messageBoxes.boxes.empty());
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
 TEST_F(MainWindowTest, StartHidesTheWindowEvenWhenTheScheduleRefuses) {
     AddFile("broken.tvx");
-    auto dlg = OpenMainWindow();
     CVisibilityRecorder recorder;
+    const CUiContext context{desktop.clock, recorder, desktop.screens, desktop.urls,
+                             desktop.settings};
+    auto dlg = OpenMainWindow(&context);
     recorder.m_pWnd = dlg.get();
-    CMessageBoxScope scope(recorder);
 
-    ClickStart(*dlg);
+    dlg->m_btnStart.click();
     ASSERT_EQ(recorder.boxes.size(), 1U);
     EXPECT_FALSE(recorder.windowVisible.front());
     EXPECT_TRUE(dlg->m_bHidden);
-    EXPECT_FALSE(clock.IsArmed(dlg->m_pIntervalPage->GetSafeHwnd(), IDT_SHOW));
+    EXPECT_FALSE(dlg->m_pIntervalPage->m_timerShow->isActive());
 }
 
 TEST_F(MainWindowTest, ResetRestartsFromTheFirstEntryWithoutShowingOrHiding) {
@@ -173,109 +195,219 @@ TEST_F(MainWindowTest, ResetRestartsFromTheFirstEntryWithoutShowingOrHiding) {
     auto dlg = OpenMainWindow();
     ASSERT_EQ(dlg->m_pIntervalPage->m_nPosition, 2);
 
-    Command(*dlg, ID_RESET);
+    dlg->m_actReset->trigger();
     EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 1);  // entry 0 loaded
-    EXPECT_TRUE(clock.IsArmed(dlg->m_pIntervalPage->GetSafeHwnd(), IDT_SHOW));
-    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_TRUE(dlg->m_pIntervalPage->m_timerShow->isActive());
+    EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->m_bHidden);
 
-    dlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-    Command(*dlg, ID_RESET);
-    EXPECT_FALSE(dlg->IsWindowVisible());
+    dlg->close();
+    dlg->m_actReset->trigger();
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(MainWindowTest, ResetWithoutPackagesStillStartsThePage) {
     auto dlg = OpenMainWindow();
-    Command(*dlg, ID_RESET);
-    ASSERT_EQ(messageBoxes.boxes.size(), 1U);
-    EXPECT_EQ(messageBoxes.boxes.front().text, "File not found!");
-    EXPECT_TRUE(dlg->IsWindowVisible());
+    dlg->m_actReset->trigger();
+    EXPECT_EQ(desktop.messages.texts(), std::vector<QString>{"File not found!"});
+    EXPECT_TRUE(dlg->isVisible());
 }
 
-TEST_F(MainWindowTest, HideShowAndTheTrayDoubleClickToggleTheWindow) {
+TEST_F(MainWindowTest, HideShowTogglesAndBringsBackWhatCloseOrStartHid) {
     AddSamplePackage("sample.tvx");
     auto dlg = OpenMainWindow();
 
-    Command(*dlg, ID_HIDE_SHOW);
+    dlg->m_actHideShow->trigger();
     EXPECT_TRUE(dlg->m_bHidden);
-    EXPECT_FALSE(dlg->IsWindowVisible());
-    Command(*dlg, ID_HIDE_SHOW);
+    EXPECT_FALSE(dlg->isVisible());
+    dlg->m_actHideShow->trigger();
     EXPECT_FALSE(dlg->m_bHidden);
-    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_TRUE(dlg->isVisible());
 
-    // Hidden by the close command, or by Start: the first Hide/Show (here a double-click on
-    // the tray icon) brings it back.
-    dlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
-    EXPECT_FALSE(dlg->IsWindowVisible());
-    ASSERT_TRUE(tray.host.Activate(dlg->m_trayIcon.GetSafeHwnd(), IDR_TRAY_MENU,
-                                   TrayActivation::DoubleClick));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(dlg->m_bHidden);
-    EXPECT_TRUE(dlg->IsWindowVisible());
-
-    ClickStart(*dlg);
-    EXPECT_FALSE(dlg->IsWindowVisible());
-    Command(*dlg, ID_HIDE_SHOW);
-    EXPECT_TRUE(dlg->IsWindowVisible());
+    // Hidden by the window manager's close, or by Start: the first Hide/Show brings it back.
+    for (const auto& hide : {std::function<void()>([&] { dlg->close(); }),
+                             std::function<void()>([&] { dlg->m_btnStart.click(); })}) {
+        hide();
+        EXPECT_TRUE(dlg->m_bHidden);
+        EXPECT_FALSE(dlg->isVisible());
+        dlg->m_actHideShow->trigger();
+        EXPECT_FALSE(dlg->m_bHidden);
+        EXPECT_TRUE(dlg->isVisible());
+    }
 }
 
-TEST_F(MainWindowTest, EscapeEnterAndCloseLeaveTheProgramRunningQuitEndsIt) {
+TEST_F(MainWindowTest, EscapeReturnAndCloseNeverEndItOnlyQuitDoes) {
     AddSamplePackage("sample.tvx");
-    CTavolixDlg dlg(nullptr, ProgramFolder());
-    CWinApp app;
-    app.m_pMainWnd = &dlg;
-    bool quitSent = false;
+    auto dlg = OpenMainWindow();
+    Activate(*dlg);
+    QSignalSpy finished(dlg.get(), &QDialog::finished);
+    QSignalSpy exits(dlg.get(), &CTavolixDlg::exitRequested);
+    QWidget* edit = dlg->m_pIntervalPage->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
 
-    RunModal(dlg, {[&] { SendKey(dlg.m_cboPackages.GetQWidget(), Qt::Key_Escape); },
-                   [&] {
-                       EXPECT_TRUE(dlg.IsWindowVisible());
-                       SendKey(dlg.m_cboPackages.GetQWidget(), Qt::Key_Return, "\r");
-                   },
-                   [&] {
-                       EXPECT_TRUE(dlg.IsWindowVisible());
-                       CWnd* edit = dlg.m_pIntervalPage->GetDlgItem(IDC_INTERVAL_EDIT);
-                       SendKey(edit->GetQWidget(), Qt::Key_Escape);
-                       SendKey(edit->GetQWidget(), Qt::Key_Return, "\r");
-                       dlg.m_tabCtrl.SetCurFocus(1);
-                       SendKey(dlg.m_pAboutPage->GetQWidget(), Qt::Key_Escape);
-                   },
-                   [&] {
-                       EXPECT_TRUE(dlg.IsWindowVisible());
-                       EXPECT_TRUE(dlg.m_pAboutPage->IsWindowVisible());
-                       // The window manager's close button.
-                       dlg.GetQWidget()->window()->close();
-                   },
-                   [&] {
-                       EXPECT_TRUE(dlg.m_bHidden);
-                       EXPECT_FALSE(dlg.IsWindowVisible());
-                       quitSent = true;
-                       PostQuit(dlg);
-                   }});
-    EXPECT_TRUE(quitSent) << "the modal loop ended before Quit";
-    EXPECT_EQ(m_nModalResult, IDCANCEL);
-    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+    for (QWidget* target :
+         {static_cast<QWidget*>(dlg.get()), static_cast<QWidget*>(&dlg->m_cboPackages), edit}) {
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(target, key);
+        }
+    }
+    dlg->m_tabCtrl.setCurrentIndex(1);
+    QTest::keyClick(&dlg->m_pAboutPage->m_emailLink, Qt::Key_Escape);
+    QTest::keyClick(dlg->m_pAboutPage, Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->m_pAboutPage->isVisible());
+    EXPECT_FALSE(dlg->m_bHidden);
+
+    // The window manager's close only hides it.
+    dlg->close();
+    EXPECT_TRUE(dlg->m_bHidden);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(exits.count(), 0);
+
+    dlg->m_actQuit->trigger();
+    EXPECT_EQ(exits.count(), 1);
+    EXPECT_EQ(finished.count(), 0);
 }
 
 // At the end the page saves the position of the package in use, unless none was found.
-TEST_F(MainWindowTest, QuitSavesThePositionOnlyWithPackages) {
+TEST_F(MainWindowTest, GoingSavesThePositionOnlyWithPackages) {
     for (const bool withPackage : {true, false}) {
         SCOPED_TRACE(withPackage ? "with a package" : "without packages");
-        std::filesystem::remove_all(m_root / "config");
-        std::filesystem::remove_all(m_root / "program");
-        std::filesystem::create_directories(m_root / "program");
+        std::filesystem::remove(desktop.settings.IniFile());
+        std::filesystem::remove_all(ProgramFolder());
+        std::filesystem::create_directories(ProgramFolder());
         if (withPackage) {
             AddSamplePackage("sample.tvx");
         }
-        CTavolixDlg dlg(nullptr, ProgramFolder());
-        CWinApp app;
-        app.m_pMainWnd = &dlg;
-        RunModal(dlg, {[&] {
-                     dlg.m_pIntervalPage->m_nPosition = 4;
-                     PostQuit(dlg);
-                 }});
+        auto dlg = OpenMainWindow();
+        dlg->m_pIntervalPage->m_nPosition = 4;
+        dlg.reset();
         EXPECT_EQ(Setting("Position1"), withPackage ? "4" : "<none>");
         EXPECT_EQ(Setting("Position0"), "<none>");
     }
+}
+
+// Tab reaches every control, in order, starting with Start after the tabs; each has a name.
+TEST_F(MainWindowTest, TabReachesEveryControlAndEachHasAName) {
+    AddSamplePackage("sample.tvx");
+    auto dlg = OpenMainWindow();
+    Activate(*dlg);
+
+    for (const int tab : {0, 1}) {
+        SCOPED_TRACE(tab == 0 ? "Settings" : "About...");
+        dlg->m_tabCtrl.setCurrentIndex(tab);
+        dlg->m_tabCtrl.tabBar()->setFocus();
+        QList<QWidget*> reached{QApplication::focusWidget()};
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == reached.front()) {
+                break;
+            }
+            reached.append(QApplication::focusWidget());
+        }
+        if (tab == 0) {
+            ASSERT_GE(reached.size(), 2);
+            EXPECT_EQ(reached[1], &dlg->m_btnStart);
+        }
+        for (QWidget* widget : dlg->findChildren<QWidget*>()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) == 0 || !widget->isVisibleTo(dlg.get()) ||
+                !widget->isEnabled() || widget->focusProxy() != nullptr ||
+                widget->window() != dlg.get()) {
+                continue;
+            }
+            EXPECT_TRUE(reached.contains(widget))
+                << widget->metaObject()->className() << " is not reached by Tab";
+            EXPECT_FALSE(SpokenName(widget).isEmpty())
+                << widget->metaObject()->className() << " has no accessible name";
+        }
+        EXPECT_TRUE(reached.contains(&dlg->m_cboPackages));
+        EXPECT_TRUE(reached.contains(&dlg->m_btnRescan));
+        if (tab == 1) {
+            EXPECT_TRUE(reached.contains(&dlg->m_pAboutPage->m_emailLink));
+            EXPECT_TRUE(reached.contains(&dlg->m_pAboutPage->m_homepageLink));
+        }
+    }
+    EXPECT_EQ(SpokenName(&dlg->m_cboPackages), "Selected file");
+    EXPECT_EQ(SpokenName(&dlg->m_btnRescan), "Rescan");
+    EXPECT_EQ(SpokenName(&dlg->m_btnStart), "Start");
+}
+
+// What a sighted user reads is what a screen reader says, also after it changes.
+TEST_F(MainWindowTest, EveryVisibleTextIsSpoken) {
+    auto dlg = OpenMainWindow();
+    ASSERT_EQ(dlg->m_lblStatus.text(), "No files founded !");
+    EXPECT_EQ(SpokenName(&dlg->m_lblStatus), "No files founded !");
+    AddSamplePackage("sample.tvx");
+    dlg->m_btnRescan.click();
+    EXPECT_EQ(SpokenName(&dlg->m_lblStatus), "");
+
+    const QRegularExpression readOut("^\\d+:\\d\\d:\\d\\d$");
+    bool readOutSeen = false;
+    for (const int tab : {0, 1}) {
+        dlg->m_tabCtrl.setCurrentIndex(tab);
+        for (QLabel* label : dlg->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) {
+                continue;
+            }
+            QString shown = label->text();
+            shown.remove(QLatin1Char('&'));
+            EXPECT_EQ(SpokenName(label), shown) << label->metaObject()->className();
+            readOutSeen = readOutSeen || readOut.match(shown).hasMatch();
+        }
+    }
+    EXPECT_TRUE(readOutSeen) << "the interval's read-out (h:mm:ss) is not a visible label";
+    EXPECT_EQ(SpokenName(&dlg->m_pAboutPage->m_lblVersion), "Tavolix v1.0");
+    EXPECT_EQ(SpokenName(&dlg->m_pAboutPage->m_emailLink), kAuthorName);
+    EXPECT_EQ(SpokenName(&dlg->m_pAboutPage->m_homepageLink), kHomepageUrl);
+}
+
+// No text is cut: a larger font makes the window larger, never a label narrower than its text.
+TEST_F(MainWindowTest, LargerFontsGrowTheWindowInsteadOfCuttingTexts) {
+    AddSamplePackage("sample.tvx");
+    auto dlg = OpenMainWindow();
+    const QSize before = dlg->size();
+    for (const int points : {0, 16}) {
+        SCOPED_TRACE(points);
+        if (points != 0) {
+            QFont bigger = dlg->font();
+            bigger.setPointSize(points);
+            dlg->setFont(bigger);
+        }
+        for (const int tab : {0, 1}) {
+            dlg->m_tabCtrl.setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QLabel* label : dlg->findChildren<QLabel*>()) {
+                if (!label->isVisible() || label->text().isEmpty()) {
+                    continue;
+                }
+                const QSize need = label->minimumSizeHint();
+                EXPECT_GE(label->width(), need.width()) << label->text().toStdString();
+                EXPECT_GE(label->height(), need.height()) << label->text().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(dlg->width(), before.width());
+}
+
+TEST_F(MainWindowTest, AboutPageLinksOpenMailAndHomepage) {
+    auto dlg = OpenMainWindow();
+    CAboutPage& about = *dlg->m_pAboutPage;
+    const std::string email = kAuthorEmail;
+    EXPECT_EQ(about.m_emailLink.GetUrl().toStdString(), "mailto:" + email + "?subject=Tavolix");
+    EXPECT_EQ(about.m_emailLink.m_strTipText.toStdString(), "eMail : " + email);
+    EXPECT_EQ(about.m_homepageLink.GetUrl(), kHomepageUrl);
+    EXPECT_EQ(about.m_homepageLink.m_strTipText, kHomepageUrl);
+    EXPECT_TRUE(about.m_emailLink.IsUnderlined());
+    EXPECT_EQ(about.m_lblVersion.font().bold(), true);
+    EXPECT_FALSE(about.m_picture.pixmap().isNull());
+
+    dlg->m_tabCtrl.setCurrentIndex(1);
+    QTest::mouseClick(&about.m_homepageLink, Qt::LeftButton, {},
+                      QPoint(3, about.m_homepageLink.height() / 2));
+    ASSERT_EQ(desktop.urls.opened.size(), 1U);
+    EXPECT_EQ(desktop.urls.opened[0], QUrl(kHomepageUrl));
+    EXPECT_TRUE(about.m_homepageLink.IsVisited());
 }
 
 }  // namespace

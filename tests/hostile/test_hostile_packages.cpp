@@ -10,8 +10,6 @@
 #include "AppFixture.h"
 #include "HostilePackages.h"
 #include "IntervalPage.h"
-#include "LiveCounts.h"
-#include "Resource.h"
 #include "TavolixDlg.h"
 
 namespace {
@@ -24,6 +22,21 @@ constexpr std::uint64_t kBombBytes = std::uint64_t{256} << 20;
 // Room for the loader's buffers and one entry, far below what a bomb or a claimed length
 // would take if anything believed it.
 constexpr long kPeakGrowthCapKb = 64 * 1024;
+
+// A memory figure of this process from /proc/self/status in kB, e.g. "VmHWM:"; -1 without it.
+long ProcessStatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return -1;
+}
 
 // The process's peak resident memory (VmHWM) in kB.
 long PeakRssKb() {
@@ -56,41 +69,34 @@ protected:
 
     CIntervalPage& Page() { return *m_dlg->m_pIntervalPage; }
 
-    void ClickStart() {
-        m_dlg->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDC_START), BN_CLICKED),
-                           reinterpret_cast<LPARAM>(m_dlg->m_btnStart.GetSafeHwnd()));
-    }
+    void ClickStart() { m_dlg->m_btnStart.click(); }
     void Choose(int k) {
-        m_dlg->m_cboPackages.SetCurSel(k);
-        m_dlg->SendMessage(WM_COMMAND,
-                           MAKEWPARAM(static_cast<WORD>(IDC_PACKAGE_LIST), CBN_SELCHANGE),
-                           reinterpret_cast<LPARAM>(m_dlg->m_cboPackages.GetSafeHwnd()));
+        m_dlg->m_cboPackages.setCurrentIndex(k);
+        emit m_dlg->m_cboPackages.activated(k);
     }
 
     // The interval passes; the caption the popup then shows, "<none>" if it shows nothing.
     std::string ShowNext() {
-        const auto due = clock.NextDue(Page().GetSafeHwnd(), IDT_SHOW);
-        if (!due.has_value()) {
+        if (!Page().m_timerShow->isActive()) {
             return "<not scheduled>";
         }
-        clock.Advance(*due - clock.Now() + 100);
+        desktop.clock.advance(NextDue(*Page().m_timerShow) - desktop.clock.now() + 100);
         const CObjData* entry = Page().m_popup.m_pEntry;
         return entry != nullptr ? entry->GetCaption() : "<none>";
     }
     // The shown entry slides out, stays its 240 s and goes; the page loads the next one.
     void DismissShown() {
-        for (int i = 0; i < 400 && !clock.IsArmed(Page().GetSafeHwnd(), IDT_DISMISS); ++i) {
-            clock.Advance(10);
+        for (int i = 0; i < 400 && !Page().m_timerDismiss->isActive(); ++i) {
+            desktop.clock.advance(10);
         }
-        const auto due = clock.NextDue(Page().GetSafeHwnd(), IDT_DISMISS);
-        ASSERT_TRUE(due.has_value());
-        clock.Advance(*due - clock.Now());
+        ASSERT_TRUE(Page().m_timerDismiss->isActive());
+        desktop.clock.advance(NextDue(*Page().m_timerDismiss) - desktop.clock.now());
     }
 
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
-        for (const CMessageBoxRecorder::Box& box : messageBoxes.boxes) {
-            texts.push_back(box.text);
+        for (const QString& text : desktop.messages.texts()) {
+            texts.push_back(text.toStdString());
         }
         return texts;
     }
@@ -103,8 +109,7 @@ TEST_P(HostilePackageTest, OneMessageThePositionRuleAndTheScheduleGoesOn) {
     const fs::path bad = PathOf("bad.tvx");
     ASSERT_NO_THROW(row.make(bad));
     SetSetting("Position1", std::to_string(row.start));
-    m_dlg = std::make_unique<CTavolixDlg>(nullptr, ProgramFolder());
-    ASSERT_TRUE(m_dlg->Create(IDD_MAIN_DIALOG));
+    m_dlg = std::make_unique<CTavolixDlg>(desktop.context, ProgramFolder());
     ASSERT_EQ(Page().GetPackagePath(), bad.string());
     ASSERT_EQ(Page().m_nPosition, row.start);
 
@@ -127,13 +132,13 @@ TEST_P(HostilePackageTest, OneMessageThePositionRuleAndTheScheduleGoesOn) {
     if (row.message.empty()) {
         EXPECT_EQ(ShowNext(), row.caption);
     } else {
-        EXPECT_FALSE(clock.IsArmed(Page().GetSafeHwnd(), IDT_SHOW)) << "nothing is due";
+        EXPECT_FALSE(Page().m_timerShow->isActive()) << "nothing is due";
     }
 
     // Choosing the good package saves the hostile one's position, and the schedule runs on.
     Choose(1);
     EXPECT_EQ(Setting("Position1"), std::to_string(row.after));
-    messageBoxes.boxes.clear();
+    desktop.messages.boxes.clear();
     ClickStart();
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(ShowNext(), "G0");
