@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
 #include <QMouseEvent>
-#include <QWidget>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,20 +24,11 @@
 #include <vector>
 
 #include "BenchPackage.h"
+#include "FakeDesktop.h"
 #include "IntervalPage.h"
 #include "LiveCounts.h"
-#include "MemoryStream.h"
-#include "MessageBox.h"
-#include "ObjArchive.h"
 #include "ObjData.h"
-#include "PackagePassword.h"
-#include "Resource.h"
-#include "SystemMetrics.h"
-#include "Templates.h"
-#include "Timers.h"
-#include "Version.h"
 #include "VirtualClock.h"
-#include "ZipArchive.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TAVOLIX_ASAN 1
@@ -54,14 +48,6 @@ namespace {
     std::exit(2);
 }
 
-// No box may come up: every load must succeed.
-class FailingMessageBoxes : public IMessageBoxPresenter {
-public:
-    int Present(HWND, const std::string& text, const std::string&, UINT) override {
-        Fail("unexpected message box: " + text);
-    }
-};
-
 QtMessageHandler g_qtHandler = nullptr;
 
 // The offscreen platform has no stacking order and no pointer grab; its complaints are noise.
@@ -71,14 +57,15 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
     }
 }
 
-// Settings and runtime folders of this run only, so the package takes the default password.
+// Temporary and runtime folders of this run only: the fake desktop's settings go below the
+// first, so the package takes the default password.
 std::filesystem::path PrivateFolder() {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tavolix-long-run-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "config");
+    std::filesystem::create_directories(folder / "tmp");
     std::filesystem::create_directories(folder / "runtime");
     chmod((folder / "runtime").c_str(), 0700);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("TMPDIR", (folder / "tmp").c_str(), 1);
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
     }
@@ -106,58 +93,67 @@ std::string MakePackage(const std::filesystem::path& folder) {
     return path;
 }
 
-void SendMouse(CWnd& wnd, QEvent::Type type, QPointF local, Qt::MouseButton button) {
-    QWidget* widget = wnd.GetQWidget();
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, local, widget->mapToGlobal(local), button, buttons,
-                      Qt::NoModifier);
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(local), QPointF(local), QPointF(widget->mapToGlobal(local)),
+                      button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// The pointer comes in, clicks and leaves, as a user dismissing the entry does.
+void ClickPopup(QWidget* popup) {
+    const QPoint at(20, 0);
+    QEnterEvent enter{QPointF(at), QPointF(at), QPointF(popup->mapToGlobal(at))};
+    QApplication::sendEvent(popup, &enter);
+    SendMouse(popup, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    SendMouse(popup, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(popup, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(popup, &leave);
 }
 
 class LongRun {
 public:
-    LongRun(CIntervalPage& page, CVirtualClock& clock) : m_page(page), m_clock(clock) {}
+    LongRun(CIntervalPage& page, CFakeDesktop& desktop) : m_page(page), m_desktop(desktop) {}
 
     // Load (done by the cycle before), show, slide out, stay, go.
     void Cycle(int n) {
         CMsgWnd& popup = m_page.m_popup;
-        if (!m_clock.IsArmed(m_page, IDT_SHOW)) {
+        if (!m_page.m_timerShow->isActive()) {
             Fail("cycle " + std::to_string(n) + ": no entry waiting");
         }
-        // Through the wait, the delay and every pixel of the slide, to the page's dismiss timer.
-        for (int step = 0; !m_clock.IsArmed(m_page, IDT_DISMISS); ++step) {
+        // The wait in one step, then the delay and every pixel of the slide, ten ms a tick,
+        // to the page's dismiss timer.
+        AdvanceTo(NextDue(*m_page.m_timerShow));
+        for (int step = 0; !m_page.m_timerDismiss->isActive(); ++step) {
             if (step > 2000) {
                 Fail("cycle " + std::to_string(n) + ": the popup never came fully out");
             }
-            Step();
+            m_desktop.clock.advance(10);
+            ProcessEvents();
         }
-        if (!popup.IsWindowVisible()) {
+        if (!popup.isVisible()) {
             Fail("cycle " + std::to_string(n) + ": shown but not visible");
         }
         if (n % 2 == 1) {
-            SendMouse(popup, QEvent::MouseMove, {20, 0}, Qt::NoButton);
-            SendMouse(popup, QEvent::MouseButtonPress, {20, 0}, Qt::LeftButton);
-            SendMouse(popup, QEvent::MouseButtonRelease, {20, 0}, Qt::LeftButton);
-            SendMouse(popup, QEvent::MouseMove, {-50, -50}, Qt::NoButton);
-            ProcessEvents();
+            ClickPopup(&popup);
         } else {
-            Step();  // the 240 s are the first timer due
+            AdvanceTo(NextDue(*m_page.m_timerDismiss));
         }
-        if (popup.IsWindowVisible() || m_clock.IsArmed(m_page, IDT_DISMISS) ||
-            !m_clock.IsArmed(m_page, IDT_SHOW)) {
+        ProcessEvents();
+        if (popup.isVisible() || m_page.m_timerDismiss->isActive() ||
+            !m_page.m_timerShow->isActive()) {
             Fail("cycle " + std::to_string(n) + ": the entry did not go");
+        }
+        // No box may come up: every load must succeed.
+        if (!m_desktop.messages.boxes.empty()) {
+            Fail("unexpected message box: " + m_desktop.messages.boxes[0].text.toStdString());
         }
     }
 
 private:
-    // To the next tick due, whichever timer it is: no behaviour lies between ticks.
-    void Step() {
-        const std::optional<std::uint64_t> due = m_clock.NextDue();
-        if (!due) {
-            Fail("no timer armed");
-        }
-        m_clock.Advance(*due - m_clock.Now());
+    void AdvanceTo(std::uint64_t due) {
+        m_desktop.clock.advance(due - m_desktop.clock.now());
         ProcessEvents();
     }
     static void ProcessEvents() {
@@ -166,12 +162,12 @@ private:
     }
 
     CIntervalPage& m_page;
-    CVirtualClock& m_clock;
+    CFakeDesktop& m_desktop;
 };
 
 void PrintRow(int cycle, const LiveCounts& c) {
-    std::printf("| %d | %zu | %zu | %zu | %zu | %zu | %zu | %zu | %ld |\n", cycle, c.windows,
-                c.widgets, c.timers, c.fonts, c.gdiObjects, c.dcs, c.fds, c.rssKb);
+    std::printf("| %d | %zu | %zu | %zu | %zu | %ld |\n", cycle, c.widgets, c.topLevels, c.timers,
+                c.fds, c.rssKb);
     std::fflush(stdout);
 }
 
@@ -188,46 +184,33 @@ int main(int argc, char** argv) {
 
     g_qtHandler = qInstallMessageHandler(FilterQtMessages);
     QApplication app(argc, argv);
-    RegisterTavolixTemplates();
-    FailingMessageBoxes boxes;
-    CMessageBoxScope boxScope(boxes);
-    // The taskbar at the bottom, as on most desktops: the popup rises one pixel per tick.
-    CSystemMetricsScope metrics;
-    metrics.Values().workArea = RECT{0, 0, 1280, 770};
-    metrics.Values().screenSize = SIZE{1280, 800};
 
     std::vector<LiveCounts> samples;
     std::vector<int> at;
     {
-        CVirtualClock clock;
-        CTimerClockScope clockScope(clock);
+        // A 1024 x 768 screen with the panel at the bottom: the popup rises one pixel a tick.
+        CFakeDesktop desktop;
         // The main window as it is after Start: hidden in the tray, the page inside it.
-        CWnd host;
-        if (!host.CreateEx(0, AfxRegisterWndClass(0), "Host", WS_OVERLAPPEDWINDOW,
-                           CRect(0, 0, 400, 240), nullptr, 0)) {
-            Fail("no host window");
-        }
-        auto page = std::make_unique<CIntervalPage>();
-        if (!page->Create(IDD_INTERVAL_PAGE, &host)) {
-            Fail("no interval page");
-        }
+        QDialog host;
+        auto* layout = new QVBoxLayout(&host);
+        auto page = std::make_unique<CIntervalPage>(desktop.context, &host);
+        layout->addWidget(page.get());
         page->m_strPackagePath = MakePackage(folder);
         page->Start();  // the edit box holds 10 s
 
-        LongRun run(*page, clock);
+        LongRun run(*page, desktop);
         std::printf(
-            "| cycle | windows | widgets | timers | fonts | GDI objects | DCs | fds | "
-            "VmRSS kB |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+            "| cycle | widgets | top-levels | timers | fds | VmRSS kB |\n"
+            "|---:|---:|---:|---:|---:|---:|\n");
         for (int n = 1; n <= cycles; ++n) {
             run.Cycle(n);
             if (n % every == 0 || n == cycles) {
-                samples.push_back(SampleLiveCounts(clock.ArmedCount()));
+                samples.push_back(SampleLiveCounts(desktop.clock.activeCount()));
                 at.push_back(n);
                 PrintRow(n, samples.back());
             }
         }
         page.reset();
-        host.DestroyWindow();
     }
 
     bool grew = false;

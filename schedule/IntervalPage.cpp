@@ -130,12 +130,13 @@ CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
     ends->addStretch();
     ends->addWidget(new QLabel(tr("60 min"), group));
 
+    // The up/down control touches the box, as a spin box's buttons do.
+    auto* editAndSpin = new QHBoxLayout;
+    editAndSpin->setSpacing(0);
+    editAndSpin->addWidget(m_edit);
+    editAndSpin->addWidget(m_spin);
     auto* editRow = new QHBoxLayout;
-    editRow->setSpacing(0);
-    editRow->addWidget(m_edit);
-    editRow->addWidget(m_spin);
-    editRow->addSpacing(style()->layoutSpacing(QSizePolicy::LineEdit, QSizePolicy::Label,
-                                               Qt::Horizontal, nullptr, this));
+    editRow->addLayout(editAndSpin);
     editRow->addWidget(new QLabel(tr("sec."), group));
     editRow->addStretch();
 
