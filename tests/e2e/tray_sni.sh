@@ -3,8 +3,10 @@
 # session bus: the tray icon registers as an item with the watcher, its menu is exported over
 # DBusMenu with Hide/Show, Reset and Quit, a "clicked" event on each reaches the demo's command,
 # the host's Activate (a left click) runs Hide/Show, the item comes back when the panel is
-# restarted, and Quit ends the demo.
-# Usage: tray_sni.sh TRAY_DEMO SCREENSHOT_DIR
+# restarted, and Quit ends the demo. With the real program: Activate and Hide/Show toggle its
+# window, Reset leaves it as it is, Quit ends the program with status 0.
+# Usage: tray_sni.sh demo TRAY_DEMO SCREENSHOT_DIR
+#        tray_sni.sh app TAVOLIX SAMPLE_PACKAGE SCREENSHOT_DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -21,18 +23,28 @@ bus=$DBUS_SESSION_BUS_ADDRESS
 
 # shellcheck source=lib.sh
 source "$here/lib.sh"
+# shellcheck source=app_lib.sh
+source "$here/app_lib.sh"
 
 # A failure also shows what the demo and the panel printed.
 e2e_fail() {
   echo "FAIL: $*" >&2
-  sed 's/^/demo: /' "$E2E_TMP/demo.out" "$E2E_TMP/demo.err" >&2 2>/dev/null || true
+  sed 's/^/program: /' "$E2E_TMP"/{demo,tavolix}.{out,err} >&2 2>/dev/null || true
   tail -n 20 "$E2E_TMP"/panel*.err 2>/dev/null | sed 's/^/panel: /' >&2 || true
-  import -window root "$shots/tray-sni-failure.png" 2>/dev/null || true
+  import -window root "$shots/tray-sni-$mode-failure.png" 2>/dev/null || true
   exit 1
 }
 
-demo=$1
-shots=$2
+mode=$1
+program=$2
+if [[ "$mode" == app ]]; then
+  sample=$3
+  shots=$4
+  window_name=Tavolix
+else
+  shots=$3
+  window_name="Tavolix tray demo"
+fi
 mkdir -p "$shots"
 
 e2e_require_tools gdbus lxqt-panel
@@ -75,13 +87,7 @@ start_panel() {
 } >"$E2E_TMP/panel.conf"
 start_panel
 
-e2e_spawn demo "$demo"
-demo_pid=$E2E_LAST_PID
-out="$E2E_TMP/demo.out"
-e2e_wait "the demo's tray icon" e2e_line_in "$out" '^tray added$'
-e2e_line_in "$out" '^host status-notifier$' || e2e_fail "the demo did not take the D-Bus tray"
-
-# The demo's item among the watcher's (entries are "service/path"). Sets $service and $item.
+# The program's item among the watcher's (entries are "service/path"). Sets $service and $item.
 item_registered() {
   local entry pid
   for entry in $(watcher_property RegisteredStatusNotifierItems | grep -oE "'[^']+'" | tr -d "'"); do
@@ -89,7 +95,7 @@ item_registered() {
     item=/${entry#*/}
     pid=$(call org.freedesktop.DBus / org.freedesktop.DBus.GetConnectionUnixProcessID \
       "'$service'" | grep -oE '[0-9]+' | tail -n 1) || continue
-    [[ "$pid" == "$demo_pid" ]] && return 0
+    [[ "$pid" == "$program_pid" ]] && return 0
   done
   return 1
 }
@@ -120,13 +126,76 @@ menu_exported() {
 }
 
 check_item() {
-  e2e_wait "the demo's item registered with the watcher" item_registered
+  e2e_wait "the program's item registered with the watcher" item_registered
   e2e_log "item $service$item"
   if ! e2e_wait_quiet "$E2E_DEADLINE" menu_exported; then
     e2e_fail "menu \"${menu:-}\" reads \"${menu_rows:-}\", not Hide/Show, Reset, rule, Quit"
   fi
   e2e_log "menu $menu: $menu_rows"
 }
+main_shown() {
+  [[ -n "$(e2e_window_by_name "$window_name")" ]]
+}
+main_hidden() {
+  ! main_shown
+}
+main_active() {
+  local window
+  window=$(e2e_window_by_name "$window_name")
+  [[ -n "$window" && "$(xdotool getactivewindow 2>/dev/null)" == "$window" ]]
+}
+
+# click LABEL: the host's "clicked" event on a menu item.
+click() {
+  call "$service" "$menu" com.canonical.dbusmenu.Event "${ids[$1]}" "'clicked'" '<0>' 0 \
+    >/dev/null || e2e_fail "the menu took no \"clicked\" event for $1"
+}
+# activate: the host's Activate, as on a left click.
+activate() {
+  call "$service" "$item" org.kde.StatusNotifierItem.Activate 0 0 >/dev/null ||
+    e2e_fail "the item took no Activate"
+}
+
+# A panel that comes again finds the item again, menu and all.
+restart_panel() {
+  kill "$panel_pid"
+  e2e_wait "the panel to end" e2e_gone "$panel_pid"
+  start_panel
+  check_item
+}
+
+if [[ "$mode" == app ]]; then
+  app_install "$program" "$sample"
+  e2e_spawn tavolix "$APP_BIN"
+  program_pid=$E2E_LAST_PID
+  # shellcheck disable=SC2034  # read by app_wait_end
+  APP_PID=$program_pid
+  e2e_wait "the main window" main_shown
+  check_item
+  e2e_screenshot "$shots/tray-sni-app-screen.png"
+  activate
+  e2e_wait "Activate to hide the main window" main_hidden
+  activate
+  e2e_wait "Activate to show the main window, active" main_active
+  click Hide/Show
+  e2e_wait "Hide/Show to hide the main window" main_hidden
+  restart_panel
+  click Hide/Show
+  e2e_wait "Hide/Show to show the main window, active" main_active
+  # Reset neither hides nor shows; the event's reply comes once the command has run.
+  click Reset
+  main_active || e2e_fail "Reset changed the main window"
+  click Quit
+  app_wait_end "on Quit from the D-Bus menu"
+  echo "PASS: the program's tray item, its D-Bus menu and activation under lxqt-panel"
+  exit 0
+fi
+
+e2e_spawn demo "$program"
+program_pid=$E2E_LAST_PID
+out="$E2E_TMP/demo.out"
+e2e_wait "the demo's tray icon" e2e_line_in "$out" '^tray added$'
+e2e_line_in "$out" '^host status-notifier$' || e2e_fail "the demo did not take the D-Bus tray"
 check_item
 e2e_screenshot "$shots/tray-sni-screen.png"
 
@@ -137,56 +206,37 @@ count() {
 count_is() {
   [[ "$(count "$2")" == "$1" ]]
 }
-
-# click LABEL COMMAND: the host's "clicked" event on a menu item; waits for one more command.
-click() {
+# choose LABEL ID: clicks the item and waits for one more command ID.
+choose() {
   local before
   before=$(count "^command $2\$")
-  call "$service" "$menu" com.canonical.dbusmenu.Event "${ids[$1]}" "'clicked'" '<0>' 0 \
-    >/dev/null || e2e_fail "the menu took no \"clicked\" event for $1"
+  click "$1"
   e2e_wait "command $2 from $1" count_is $((before + 1)) "^command $2\$"
 }
-# activate: the host's Activate, as on a left click; waits for one more Hide/Show.
-activate() {
+# activated: Activate, and one more Hide/Show.
+activated() {
   local before
   before=$(count '^command 40001$')
-  call "$service" "$item" org.kde.StatusNotifierItem.Activate 0 0 >/dev/null ||
-    e2e_fail "the item took no Activate"
+  activate
   e2e_wait "Activate to run Hide/Show" count_is $((before + 1)) '^command 40001$'
 }
 
-main_shown() {
-  [[ -n "$(e2e_window_by_name "Tavolix tray demo")" ]]
-}
-main_hidden() {
-  ! main_shown
-}
-main_active() {
-  local window
-  window=$(e2e_window_by_name "Tavolix tray demo")
-  [[ -n "$window" && "$(xdotool getactivewindow 2>/dev/null)" == "$window" ]]
-}
-
 main_hidden || e2e_fail "the main window is on screen before Hide/Show"
-click Reset 32771
+choose Reset 32771
 main_hidden || e2e_fail "Reset showed the main window"
-click Hide/Show 40001
+choose Hide/Show 40001
 e2e_wait "Hide/Show to show the main window, active" main_active
-activate
+activated
 e2e_wait "Activate to hide the main window" main_hidden
 e2e_line_in "$out" '^activated trigger$' || e2e_fail "Activate did not arrive as a trigger"
 
-# A panel that comes again finds the item again, menu and all.
-kill "$panel_pid"
-e2e_wait "the panel to end" e2e_gone "$panel_pid"
-start_panel
-check_item
-activate
+restart_panel
+activated
 e2e_wait "Activate to show the main window, active" main_active
 
-click Quit 57665
-e2e_wait "the demo to end" e2e_gone "$demo_pid"
+choose Quit 57665
+e2e_wait "the demo to end" e2e_gone "$program_pid"
 status=0
-wait "$demo_pid" || status=$?
+wait "$program_pid" || status=$?
 ((status == 0)) || e2e_fail "the demo ended with status $status"
 echo "PASS: tray item, its D-Bus menu and activation under lxqt-panel"
