@@ -1,167 +1,157 @@
-// CExtButtonCtrl: set-up, hover and press tracking, buffered painting and the owner drawing.
+// CExtButtonCtrl: hover and press states, the looks, the layout of image and text, the images.
 #include "ExtButtonCtrl.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
-#include <cstdlib>
 
-#include "Brush.h"
 #include "FontSet.h"
-#include "Icon.h"
-#include "MemoryDC.h"
-#include "PaintDC.h"
-#include "SysColors.h"
-#include "SystemMetrics.h"
 
 namespace {
 
-constexpr COLORREF kDefaultPressedFill = 0x006464FF;
-constexpr COLORREF kDefaultHoverFill = 0x0064FF64;
-constexpr COLORREF kFillPressedText = 0x00646464;
-constexpr DWORD kHorzAlignMask = 0x300;
-constexpr DWORD kVertAlignMask = 0xC00;
+const QColor kDefaultHoverFill(100, 255, 100);
+const QColor kDefaultPressedFill(255, 100, 100);
+const QColor kFillPressedText(100, 100, 100);
 
-// A resource name as the id it stands for: MAKEINTRESOURCE(id) or "#id"; 0 for anything else.
-UINT ResourceId(LPCSTR lpszName) {
-    if (lpszName == nullptr) {
-        return 0;
-    }
-    if (IS_INTRESOURCE(lpszName)) {
-        return LOWORD(reinterpret_cast<std::uintptr_t>(lpszName));
-    }
-    return lpszName[0] == '#' ? static_cast<UINT>(std::atoi(lpszName + 1)) : 0;
+// A one-pixel frame: top and left edges in `topLeft`, right and bottom in `bottomRight`, which
+// also takes the two corners those edges share.
+void Draw3dRect(QPainter& painter, const QRect& rect, const QColor& topLeft,
+                const QColor& bottomRight) {
+    const int x = rect.x();
+    const int y = rect.y();
+    const int w = rect.width();
+    const int h = rect.height();
+    painter.fillRect(x, y, w - 1, 1, topLeft);
+    painter.fillRect(x, y, 1, h - 1, topLeft);
+    painter.fillRect(x + w - 1, y, 1, h, bottomRight);
+    painter.fillRect(x, y + h - 1, w, 1, bottomRight);
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+QString IconPath(const QString& name) {
+    return name.startsWith(QLatin1Char(':')) ? name
+                                             : QStringLiteral(":/tavolix/icon/%1.png").arg(name);
+}
+
+// The icon of a resource name with the sized variants beside it ("134-16.png", ...).
+QIcon LoadResourceIcon(const QString& name) {
+    const QString path = IconPath(name);
+    if (!QFile::exists(path)) {
+        return {};
     }
+    QIcon icon(path);
+    const QFileInfo info(path);
+    const QDir folder = info.dir();
+    for (const QString& sized :
+         folder.entryList({info.completeBaseName() + QStringLiteral("-*.png")}, QDir::Files)) {
+        icon.addFile(folder.filePath(sized));
+    }
+    return icon;
 }
 
 }  // namespace
 
-CExtButtonCtrl::CExtButtonCtrl()
-    : m_crBtnText(GetSysColor(COLOR_BTNTEXT)),
-      m_crBtnFace(GetSysColor(COLOR_BTNFACE)),
-      m_crBtnHighlight(GetSysColor(COLOR_BTNHIGHLIGHT)),
-      m_crBtnShadow(GetSysColor(COLOR_BTNSHADOW)) {}
+CExtButtonCtrl::CExtButtonCtrl(QWidget* parent) : QAbstractButton(parent) {
+    setFont(GetFontSet().m_fontBold);
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 CExtButtonCtrl::~CExtButtonCtrl() {
     FreeImages();
 }
 
-// Colours.
-
-void CExtButtonCtrl::SetBtnColors(COLORREF crFace, COLORREF crHighlight, COLORREF crShadow,
-                                  COLORREF crText) {
-    SetBtnFaceColor(crFace);
-    SetBtnHighlightColor(crHighlight);
-    SetBtnShadowColor(crShadow);
-    SetBtnTextColor(crText);
-    m_bCustomColors = TRUE;
-}
-
-void CExtButtonCtrl::SetBtnFaceColor(COLORREF crFace) {
-    m_crBtnFace = crFace;
-}
-
-COLORREF CExtButtonCtrl::GetBtnFaceColor() const {
-    return m_crBtnFace;
-}
-
-void CExtButtonCtrl::SetBtnHighlightColor(COLORREF crHighlight) {
-    m_crBtnHighlight = crHighlight;
-}
-
-void CExtButtonCtrl::SetBtnShadowColor(COLORREF crShadow) {
-    m_crBtnShadow = crShadow;
-}
-
-void CExtButtonCtrl::SetBtnTextColor(COLORREF crText) {
-    m_crBtnText = crText;
-}
-
-void CExtButtonCtrl::SetFillColors(COLORREF crFrame, COLORREF crHoverFill, COLORREF crPressedFill) {
-    m_crFrame = crFrame;
-    m_crHoverFill = crHoverFill;
-    m_crPressedFill = crPressedFill;
-    m_bCustomFill = TRUE;
-}
-
 // Images.
 
-BOOL CExtButtonCtrl::SetImageSize(int cx, int cy, BOOL bRedraw) {
+void CExtButtonCtrl::SetImageSize(int cx, int cy) {
     m_cxImage = cx;
     m_cyImage = cy;
-    if (bRedraw) {
-        Redraw();
-    }
-    return TRUE;
+    updateGeometry();
+    update();
 }
 
-BOOL CExtButtonCtrl::LoadIcons(int cx, int cy, LPCSTR lpszIcon, LPCSTR lpszIconPressed,
-                               BOOL bRedraw) {
+bool CExtButtonCtrl::SetIcons(int cx, int cy, const QIcon& icon, const QIcon& iconPressed) {
+    m_iconNormal = icon;
+    m_iconPressed = iconPressed;
+    SetImageSize(cx, cy);
+    return true;
+}
+
+bool CExtButtonCtrl::LoadIcons(int cx, int cy, const QString& strIcon,
+                               const QString& strIconPressed) {
     FreeImages();
-    const UINT nIcon = ResourceId(lpszIcon);
-    m_hIconNormal = nIcon != 0 ? LoadIconImage(nIcon, cx, cy) : nullptr;
-    if (m_hIconNormal == nullptr) {
-        return FALSE;
+    m_iconNormal = LoadResourceIcon(strIcon);
+    if (m_iconNormal.isNull()) {
+        return false;
     }
-    if (lpszIconPressed != nullptr) {
-        const UINT nPressed = ResourceId(lpszIconPressed);
-        m_hIconPressed = nPressed != 0 ? LoadIconImage(nPressed, cx, cy) : nullptr;
-        if (m_hIconPressed == nullptr) {
-            return FALSE;
+    if (!strIconPressed.isEmpty()) {
+        m_iconPressed = LoadResourceIcon(strIconPressed);
+        if (m_iconPressed.isNull()) {
+            return false;
         }
     }
-    return SetImageSize(cx, cy, bRedraw);
+    SetImageSize(cx, cy);
+    return true;
 }
 
-BOOL CExtButtonCtrl::LoadIconsById(int cx, int cy, UINT nIDIcon, UINT nIDIconPressed, BOOL) {
-    return LoadIcons(
-        cx, cy, MAKEINTRESOURCE(static_cast<WORD>(nIDIcon)),
-        nIDIconPressed != 0 ? MAKEINTRESOURCE(static_cast<WORD>(nIDIconPressed)) : nullptr, TRUE);
+bool CExtButtonCtrl::LoadIconsById(int cx, int cy, unsigned nIDIcon, unsigned nIDIconPressed) {
+    return LoadIcons(cx, cy, QString::number(nIDIcon),
+                     nIDIconPressed != 0 ? QString::number(nIDIconPressed) : QString());
 }
 
-BOOL CExtButtonCtrl::SetIcons(int cx, int cy, HICON hIcon, HICON hIconPressed, BOOL bRedraw) {
-    // The button owns the icons it held: a replaced one would otherwise never be destroyed.
-    for (HICON hOld : {m_hIconNormal, m_hIconPressed}) {
-        if (hOld != nullptr && hOld != hIcon && hOld != hIconPressed) {
-            DestroyIcon(hOld);
+bool CExtButtonCtrl::LoadBitmaps(int cx, int cy, unsigned nIDBitmap) {
+    FreeImages();
+    m_bitmapSource.load(QStringLiteral(":/tavolix/bitmap/%1.png").arg(nIDBitmap));
+    if (m_bitmapSource.isNull()) {
+        return false;
+    }
+    MapBitmaps();
+    SetImageSize(cx, cy);
+    return true;
+}
+
+// Each pixel is mapped from the resource, never from a result: a replacement that is itself
+// one of the four colours must not be mapped a second time.
+void CExtButtonCtrl::MapBitmaps() {
+    if (m_bitmapSource.isNull()) {
+        return;
+    }
+    const QPalette& pal = palette();
+    const QColor white(Qt::white);
+    const QRgb sources[] = {qRgb(0, 0, 0), qRgb(128, 128, 128), qRgb(192, 192, 192),
+                            qRgb(255, 255, 255)};
+    const QColor normal[] = {pal.color(QPalette::ButtonText), pal.color(QPalette::Dark),
+                             pal.color(QPalette::Button), pal.color(QPalette::Light)};
+    const QColor disabled[] = {QColor(Qt::black), white, white, white};
+    const QImage source = m_bitmapSource.convertToFormat(QImage::Format_ARGB32);
+    m_bitmapNormal = source;
+    m_bitmapDisabled = source;
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb pixel = source.pixel(x, y);
+            for (std::size_t i = 0; i < std::size(sources); ++i) {
+                if ((pixel & RGB_MASK) == (sources[i] & RGB_MASK) && qAlpha(pixel) != 0) {
+                    m_bitmapNormal.setPixelColor(x, y, normal[i]);
+                    m_bitmapDisabled.setPixelColor(x, y, disabled[i]);
+                }
+            }
         }
     }
-    m_hIconNormal = hIcon;
-    m_hIconPressed = hIconPressed;
-    return SetImageSize(cx, cy, bRedraw);
 }
 
-BOOL CExtButtonCtrl::LoadBitmaps(int cx, int cy, UINT nIDBitmap, BOOL bRedraw) {
-    FreeImages();
-    m_hBitmapNormal = LoadSysColorBitmap(nIDBitmap, FALSE);
-    if (m_hBitmapNormal == nullptr) {
-        return FALSE;
-    }
-    m_hBitmapDisabled = LoadSysColorBitmap(nIDBitmap, TRUE);
-    if (m_hBitmapDisabled == nullptr) {
-        return FALSE;
-    }
-    return SetImageSize(cx, cy, bRedraw);
-}
-
-BOOL CExtButtonCtrl::SetImageTextPos(int xImage, int yImage, int xText, int yText, BOOL bRedraw) {
+bool CExtButtonCtrl::SetImageTextPos(int xImage, int yImage, int xText, int yText) {
     m_xImage = xImage;
     m_yImage = yImage;
     m_xText = xText;
     m_yText = yText;
-    if (bRedraw) {
-        Redraw();
-    }
-    m_bFixedPos = TRUE;
-    return TRUE;
-}
-
-DWORD CExtButtonCtrl::GetExtStyle() const {
-    return m_dwExtStyle;
+    m_bFixedPos = true;
+    updateGeometry();
+    update();
+    return true;
 }
 
 void CExtButtonCtrl::RemoveImages() {
@@ -169,415 +159,371 @@ void CExtButtonCtrl::RemoveImages() {
         return;
     }
     FreeImages();
-    m_cxImage = m_cyImage = 0;
     m_xImage = m_yImage = 0;
     m_xText = m_yText = 0;
-    Redraw();
+    SetImageSize(0, 0);
 }
 
 void CExtButtonCtrl::FreeImages() {
-    for (HICON* phIcon : {&m_hIconNormal, &m_hIconPressed}) {
-        if (*phIcon != nullptr) {
-            DestroyIcon(*phIcon);
-            *phIcon = nullptr;
-        }
+    m_iconNormal = QIcon();
+    m_iconPressed = QIcon();
+    m_bitmapSource = QImage();
+    m_bitmapNormal = QImage();
+    m_bitmapDisabled = QImage();
+}
+
+// Colours.
+
+void CExtButtonCtrl::SetBtnColors(const QColor& crFace, const QColor& crHighlight,
+                                  const QColor& crShadow, const QColor& crText) {
+    SetBtnFaceColor(crFace);
+    SetBtnHighlightColor(crHighlight);
+    SetBtnShadowColor(crShadow);
+    SetBtnTextColor(crText);
+}
+
+void CExtButtonCtrl::SetBtnFaceColor(const QColor& crFace) {
+    m_crBtnFace = crFace;
+    update();
+}
+
+void CExtButtonCtrl::SetBtnHighlightColor(const QColor& crHighlight) {
+    m_crBtnHighlight = crHighlight;
+    update();
+}
+
+void CExtButtonCtrl::SetBtnShadowColor(const QColor& crShadow) {
+    m_crBtnShadow = crShadow;
+    update();
+}
+
+void CExtButtonCtrl::SetBtnTextColor(const QColor& crText) {
+    m_crBtnText = crText;
+    update();
+}
+
+void CExtButtonCtrl::SetFillColors(const QColor& crFrame, const QColor& crHoverFill,
+                                   const QColor& crPressedFill) {
+    m_crFrame = crFrame;
+    m_crHoverFill = crHoverFill;
+    m_crPressedFill = crPressedFill;
+    update();
+}
+
+QColor CExtButtonCtrl::GetBtnFaceColor() const {
+    return m_crBtnFace.isValid() ? m_crBtnFace : palette().color(QPalette::Button);
+}
+
+QColor CExtButtonCtrl::GetBtnHighlightColor() const {
+    return m_crBtnHighlight.isValid() ? m_crBtnHighlight : palette().color(QPalette::Light);
+}
+
+QColor CExtButtonCtrl::GetBtnShadowColor() const {
+    return m_crBtnShadow.isValid() ? m_crBtnShadow : palette().color(QPalette::Dark);
+}
+
+QColor CExtButtonCtrl::GetBtnTextColor() const {
+    return m_crBtnText.isValid() ? m_crBtnText : palette().color(QPalette::ButtonText);
+}
+
+void CExtButtonCtrl::SetExtStyle(unsigned dwExtStyle) {
+    m_dwExtStyle = dwExtStyle;
+    if ((m_dwExtStyle & EBS_HOVER_MASK) == 0) {
+        m_bMouseOver = false;
     }
-    for (HBITMAP* phBitmap : {&m_hBitmapNormal, &m_hBitmapDisabled}) {
-        if (*phBitmap != nullptr) {
-            DeleteObject(*phBitmap);
-            *phBitmap = nullptr;
-        }
-    }
+    updateGeometry();
+    update();
 }
 
-// The resource's black, greys and white in the system colours (normal) or in black and white
-// (disabled), each compared with the resource's own colours so that none is mapped twice.
-HBITMAP CExtButtonCtrl::LoadSysColorBitmap(UINT nIDBitmap, BOOL bDisabled) {
-    constexpr COLORREF kWhite = RGB(255, 255, 255);
-    const COLORMAP map[] = {
-        {RGB(0, 0, 0), bDisabled ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNTEXT)},
-        {RGB(128, 128, 128), bDisabled ? kWhite : GetSysColor(COLOR_BTNSHADOW)},
-        {RGB(192, 192, 192), bDisabled ? kWhite : GetSysColor(COLOR_BTNFACE)},
-        {kWhite, bDisabled ? kWhite : GetSysColor(COLOR_BTNHIGHLIGHT)},
-    };
-    return CreateMappedBitmap(nIDBitmap, 0, map, 4);
+unsigned CExtButtonCtrl::GetExtStyle() const {
+    return m_dwExtStyle;
 }
 
-// Set-up.
+// Text and layout.
 
-void CExtButtonCtrl::PreSubclassWindow() {
-    CButton::PreSubclassWindow();
-    PostDeferredInit();
-}
-
-int CExtButtonCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CButton::OnCreate(lpCreateStruct) == -1) {
-        return -1;
-    }
-    PostDeferredInit();
-    return 0;
-}
-
-void CExtButtonCtrl::PostDeferredInit() {
-    if (m_nInitCookie == 0) {
-        return;
-    }
-    ++m_nInitCookie;
-    PostMessage(WM_DEFERRED_INIT, 0, static_cast<LPARAM>(m_nInitCookie));
-}
-
-LRESULT CExtButtonCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DEFERRED_INIT) {
-        return OnDeferredInit(wParam, lParam);
-    }
-    return CButton::WindowProc(message, wParam, lParam);
-}
-
-LRESULT CExtButtonCtrl::OnDeferredInit(WPARAM, LPARAM lParam) {
-    // Only the latest request counts; earlier ones are still in the queue.
-    if (static_cast<std::uint32_t>(lParam) == m_nInitCookie) {
-        m_nInitCookie = 0;
-        ModifyStyle(0, BS_OWNERDRAW);
-        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetFontSet().m_fontBold.m_hObject), TRUE);
-    }
-    return 0;
-}
-
-void CExtButtonCtrl::OnDestroy() {
-    CButton::OnDestroy();
-    m_nInitCookie = 1;
-}
-
-// Painting.
-
-void CExtButtonCtrl::Redraw() {
-    if (GetSafeHwnd() != nullptr) {
-        InvalidateRect(nullptr, TRUE);
-    }
-}
-
-void CExtButtonCtrl::OnPaint() {
-    CPaintDC dc(this);
-    CRect rect;
-    GetClientRect(&rect);
-    CMemoryDC memDC(&dc, &rect, GetSysColor(COLOR_BTNFACE));
-    // An owner-drawn button answers with the owner-draw request, which reaches DrawItem.
-    DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memDC.GetSafeHdc()), 0);
-}
-
-BOOL CExtButtonCtrl::OnEraseBkgnd(CDC*) {
-    return FALSE;
-}
-
-// Hover and press tracking.
-
-void CExtButtonCtrl::OnMouseMove(UINT, CPoint) {
-    if ((GetExtStyle() & EBS_HOVER_MASK) != 0) {
-        SetTimer(IDT_HOVER, 10);
-        CheckHover();
-    }
-    Default();
-}
-
-void CExtButtonCtrl::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == IDT_HOVER && !CheckHover()) {
-        return;
-    }
-    Default();
-}
-
-BOOL CExtButtonCtrl::CheckHover() {
-    CRect rcWindow;
-    GetWindowRect(&rcWindow);
-    POINT ptCursor;
-    GetCursorPos(&ptCursor);
-    // A hidden button (its window hidden to the tray with the pointer still on the spot) has no
-    // hover to show: without this the 10 ms timer would run for as long as the pointer stays.
-    if (m_bMouseDown || !rcWindow.PtInRect(ptCursor) || !IsWindowVisible()) {
-        KillTimer(IDT_HOVER);
-        m_bMouseOver = FALSE;
-        if (m_bOverDrawn) {
-            InvalidateRect(nullptr, TRUE);
-        }
-        m_bOverDrawn = FALSE;
-        return FALSE;
-    }
-    if ((GetExtStyle() & EBS_HOVER_MASK) != 0 && !m_bOverDrawn) {
-        m_bMouseOver = TRUE;
-        InvalidateRect(nullptr, TRUE);
-        m_bOverDrawn = TRUE;
-    }
-    return TRUE;
-}
-
-void CExtButtonCtrl::OnLButtonDown(UINT, CPoint) {
-    if (!m_bMouseDown) {
-        m_bMouseDown = TRUE;
-        InvalidateRect(nullptr, TRUE);
-    }
-    Default();
-}
-
-void CExtButtonCtrl::OnLButtonUp(UINT, CPoint) {
-    if (m_bMouseDown) {
-        m_bMouseDown = FALSE;
-        InvalidateRect(nullptr, TRUE);
-    }
-    Default();
-}
-
-void CExtButtonCtrl::OnLButtonDblClk(UINT, CPoint) {
-    // A quick second click presses the button again instead of being lost as a double-click.
-    POINT pt;
-    GetCursorPos(&pt);
-    ScreenToClient(&pt);
-    SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
-    Default();
-}
-
-void CExtButtonCtrl::OnSysColorChange() {
-    CButton::OnSysColorChange();
-    if (!m_bCustomColors) {
-        m_crBtnFace = GetSysColor(COLOR_BTNFACE);
-        m_crBtnShadow = GetSysColor(COLOR_BTNSHADOW);
-        m_crBtnHighlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-        m_crBtnText = GetSysColor(COLOR_BTNTEXT);
-    }
-}
-
-// Owner drawing.
-
-BOOL CExtButtonCtrl::IsFillLook() const {
-    const DWORD dwStyle = GetExtStyle();
-    return (dwStyle & EBS_FLAT) == 0 && (dwStyle & EBS_FILL) != 0;
-}
-
-CPoint CExtButtonCtrl::CentredPos(int cx, int cy) const {
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    const int x = (GetExtStyle() & EBS_IMAGE_ABOVE) != 0 ? std::max(0, (rcClient.Width() - cx) / 2)
-                                                         : m_nMargin;
-    return {x, std::max(0, (rcClient.Height() - cy) / 2)};
-}
-
-void CExtButtonCtrl::FillPattern(CDC* pDC, const CRect& rect) {
-    static const WORD kRows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
-    BYTE bits[16];
-    for (int i = 0; i < 8; ++i) {
-        bits[2 * i] = static_cast<BYTE>(kRows[i]);
-        bits[2 * i + 1] = 0;
-    }
-    CBitmap bitmap;
-    bitmap.CreateBitmap(8, 8, 1, 1, bits);
-    CBrush brush;
-    brush.CreatePatternBrush(&bitmap);
-    const COLORREF crOldBk = pDC->SetBkColor(GetSysColor(COLOR_BTNFACE));
-    const COLORREF crOldText = pDC->SetTextColor(GetSysColor(COLOR_BTNHIGHLIGHT));
-    CBrush* pOldBrush = pDC->SelectObject(&brush);
-    pDC->PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), PATCOPY);
-    pDC->SetTextColor(crOldText);
-    pDC->SetBkColor(crOldBk);
-    if (pOldBrush != nullptr) {
-        pDC->SelectObject(pOldBrush);
-    }
-}
-
-void CExtButtonCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
-    CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
-    if (pDC == nullptr) {
-        return;
-    }
-    const UINT nState = lpDrawItemStruct->itemState;
-    const BOOL bPressed = (nState & ODS_SELECTED) != 0;
-    const DWORD dwStyle = GetExtStyle();
-    CRect rect = lpDrawItemStruct->rcItem;
-
-    const int nSavedDC = pDC->SaveDC();
-    POINT ptCursor;
-    GetCursorPos(&ptCursor);
-    ScreenToClient(&ptCursor);
-
-    const COLORREF crFace = GetBtnFaceColor();
-    pDC->FillSolidRect(&rect, crFace);
-    COLORREF crTextBk = crFace;
-
-    if ((dwStyle & EBS_PATTERN) != 0 && bPressed) {
-        FillPattern(pDC, rect);
-    }
-
-    if ((dwStyle & EBS_FLAT) != 0) {
-        if (bPressed) {
-            pDC->Draw3dRect(&rect, m_crBtnShadow, m_crBtnHighlight);
-        } else if (m_bMouseOver) {
-            pDC->Draw3dRect(&rect, m_crBtnHighlight, m_crBtnShadow);
-        }
-    } else if ((dwStyle & EBS_FILL) != 0) {
-        if (m_bMouseOver || bPressed) {
-            const COLORREF crFrame = m_bCustomFill ? m_crFrame : GetSysColor(COLOR_HIGHLIGHT);
-            const COLORREF crFill = bPressed
-                                        ? (m_bCustomFill ? m_crPressedFill : kDefaultPressedFill)
-                                        : (m_bCustomFill ? m_crHoverFill : kDefaultHoverFill);
-            pDC->Draw3dRect(&rect, crFrame, crFrame);
-            CRect rcFill = rect;
-            rcFill.DeflateRect(1, 1);
-            pDC->FillSolidRect(&rcFill, crFill);
-            crTextBk = crFill;
-        }
-    } else if ((dwStyle & EBS_THIN) != 0) {
-        const COLORREF crLight = GetSysColor(COLOR_BTNHIGHLIGHT);
-        const COLORREF crDark = GetSysColor(COLOR_BTNSHADOW);
-        pDC->Draw3dRect(&rect, bPressed ? crDark : crLight, bPressed ? crLight : crDark);
-    } else {
-        const COLORREF crDarkest = GetSysColor(COLOR_3DDKSHADOW);
-        pDC->Draw3dRect(&rect, bPressed ? crDarkest : m_crBtnHighlight,
-                        bPressed ? m_crBtnHighlight : crDarkest);
-        rect.DeflateRect(1, 1);
-        pDC->Draw3dRect(&rect, bPressed ? m_crBtnShadow : crFace,
-                        bPressed ? crFace : m_crBtnShadow);
-    }
-
-    const int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
-    const COLORREF crOldBk = pDC->SetBkColor(crTextBk);
-
-    DrawBtnText(pDC, nState, rect);
-    DrawIconImage(pDC, nState, rect);
-    DrawBitmapImage(pDC, nState, rect);
-
-    if ((dwStyle & EBS_FOCUSRECT) != 0 && (nState & ODS_FOCUS) != 0) {
-        const COLORREF crOldText = pDC->SetTextColor(RGB(0, 0, 0));
-        CRect rcFocus = rect;
-        rcFocus.DeflateRect(2, 2);
-        pDC->DrawFocusRect(&rcFocus);
-        pDC->SetTextColor(crOldText);
-    }
-
-    pDC->RestoreDC(nSavedDC);
-    pDC->SetBkColor(crOldBk);
-    pDC->SetBkMode(nOldBkMode);
-}
-
-std::string CExtButtonCtrl::GetBtnText(BOOL bStrip) const {
-    std::string text = GetWindowText();
+QString CExtButtonCtrl::GetBtnText(bool bStrip) const {
+    QString text = this->text();
     if (!bStrip) {
         return text;
     }
-    const bool bDoubled = text.find("&&") != std::string::npos;
+    const bool bDoubled = text.contains(QLatin1String("&&"));
     if (bDoubled) {
-        ReplaceAll(text, "&&", "^^");
+        text.replace(QLatin1String("&&"), QLatin1String("^^"));
     }
-    std::erase(text, '&');
+    text.remove(QLatin1Char('&'));
     if (bDoubled) {
-        ReplaceAll(text, "^^", "&&");
+        text.replace(QLatin1String("^^"), QLatin1String("&&"));
     }
     return text;
 }
 
-CPoint CExtButtonCtrl::GetImagePos(CDC* pDC, UINT nState, const CRect& rect, BOOL bNoPushOffset) {
-    const std::string text = GetBtnText(TRUE);
-    SIZE size{};
-    pDC->GetTextExtentPoint32(text.c_str(), static_cast<int>(text.size()), &size);
+// What is drawn: a literal "&&" shows as one ampersand and is measured so.
+QSize CExtButtonCtrl::TextSize() const {
+    if (GetBtnText(true).isEmpty()) {
+        return {0, 0};
+    }
+    return fontMetrics().size(Qt::TextShowMnemonic, text());
+}
 
-    CPoint pt;
+bool CExtButtonCtrl::IsFillLook() const {
+    return (m_dwExtStyle & EBS_FLAT) == 0 && (m_dwExtStyle & EBS_FILL) != 0;
+}
+
+bool CExtButtonCtrl::IsPressed() const {
+    return isDown();
+}
+
+// Where a w x h item starts before alignment: centred vertically, and across the button with
+// the image above, else at the margin.
+QPoint CExtButtonCtrl::CentredPos(int cx, int cy) const {
+    const int x =
+        (m_dwExtStyle & EBS_IMAGE_ABOVE) != 0 ? std::max(0, (width() - cx) / 2) : m_nMargin;
+    return {x, std::max(0, (height() - cy) / 2)};
+}
+
+QPoint CExtButtonCtrl::GetImagePos(const QRect& rect, bool bNoPushOffset) const {
+    const QSize text = TextSize();
+    QPoint pt;
     if (m_bFixedPos) {
-        pt = CPoint(m_xImage, m_yImage);
+        pt = QPoint(m_xImage, m_yImage);
     } else {
         pt = CentredPos(m_cxImage, m_cyImage);
-        pt.x = m_nMargin;
-        const DWORD dwAlign = GetStyle() & kHorzAlignMask;
-        if ((GetExtStyle() & EBS_IMAGE_ABOVE) != 0) {
-            if (!text.empty()) {
-                pt.y -= size.cy / 2 + m_nSpacing / 2;
+        pt.setX(m_nMargin);
+        const int right = rect.x() + rect.width();
+        if ((m_dwExtStyle & EBS_IMAGE_ABOVE) != 0) {
+            if (!text.isEmpty()) {
+                pt.ry() -= text.height() / 2 + m_nSpacing / 2;
             }
-            if (dwAlign == BS_CENTER || dwAlign == 0) {
-                pt.x = rect.left + std::max(0, (rect.Width() - m_cxImage) / 2);
-            } else if (dwAlign == BS_RIGHT) {
-                pt.x = rect.right - m_nMargin - m_cxImage;
+            if (m_nAlign == Align::None || m_nAlign == Align::Centre) {
+                pt.setX(rect.x() + std::max(0, (rect.width() - m_cxImage) / 2));
+            } else if (m_nAlign == Align::Right) {
+                pt.setX(right - m_nMargin - m_cxImage);
             }
-        } else if (text.empty()) {
-            if (dwAlign == BS_CENTER && rect.Width() >= m_cxImage) {
-                pt.x = (rect.Width() - m_cxImage) / 2;
-            }
-            if ((GetStyle() & kVertAlignMask) == BS_VCENTER && rect.Height() >= m_cyImage) {
-                pt.y = (rect.Height() - m_cyImage) / 2;
-            }
+        } else if (text.isEmpty() && m_nAlign == Align::Centre && rect.width() >= m_cxImage) {
+            pt.setX((rect.width() - m_cxImage) / 2);
         }
     }
-    if ((nState & ODS_SELECTED) != 0 && !bNoPushOffset) {
-        ++pt.x;
-        ++pt.y;
+    if (IsPressed() && !bNoPushOffset) {
+        pt += QPoint(1, 1);
     }
     return pt;
 }
 
-void CExtButtonCtrl::DrawIconImage(CDC* pDC, UINT nState, const CRect& rect) {
-    if (m_hIconNormal == nullptr) {
-        return;
-    }
-    const CPoint pt = GetImagePos(pDC, nState, rect, m_hIconPressed != nullptr);
-    const HICON hIcon =
-        m_hIconPressed != nullptr && (nState & ODS_SELECTED) != 0 ? m_hIconPressed : m_hIconNormal;
-    pDC->DrawState(pt, CSize(m_cxImage, m_cyImage), hIcon,
-                   DST_ICON | ((nState & ODS_DISABLED) != 0 ? DSS_DISABLED : DSS_NORMAL));
-}
-
-void CExtButtonCtrl::DrawBitmapImage(CDC* pDC, UINT nState, const CRect& rect) {
-    const BOOL bDisabled = (nState & ODS_DISABLED) != 0;
-    const HBITMAP hBitmap = bDisabled ? m_hBitmapDisabled : m_hBitmapNormal;
-    if (hBitmap == nullptr) {
-        return;
-    }
-    const CPoint pt = GetImagePos(pDC, nState, rect, FALSE);
-    pDC->DrawState(pt, CSize(m_cxImage, m_cyImage), hBitmap,
-                   DST_BITMAP | (bDisabled ? DSS_DISABLED : DSS_NORMAL));
-}
-
-void CExtButtonCtrl::DrawBtnText(CDC* pDC, UINT nState, const CRect& rect) {
-    const std::string stripped = GetBtnText(TRUE);
-    if (stripped.empty()) {
-        return;
-    }
-    const auto hFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    CFont* pOldFont = hFont != nullptr ? pDC->SelectObject(CFont::FromHandle(hFont)) : nullptr;
-    SIZE size{};
-    pDC->GetTextExtentPoint32(stripped.c_str(), static_cast<int>(stripped.size()), &size);
-
-    const DWORD dwStyle = GetExtStyle();
-    const BOOL bImageAbove = (dwStyle & EBS_IMAGE_ABOVE) != 0;
-    CPoint pt;
+QRect CExtButtonCtrl::GetTextRect(const QRect& rect) const {
+    const QSize size = TextSize();
+    const bool bImageAbove = (m_dwExtStyle & EBS_IMAGE_ABOVE) != 0;
+    QPoint pt;
     if (m_bFixedPos) {
-        pt = CPoint(m_xText, m_yText);
+        pt = QPoint(m_xText, m_yText);
     } else {
-        pt = CentredPos(size.cx, size.cy);
-        pt.x = m_nMargin;
+        pt = CentredPos(size.width(), size.height());
+        pt.setX(m_nMargin);
         if (bImageAbove) {
-            pt.y += m_cyImage / 2 + m_nSpacing / 2;
+            pt.ry() += m_cyImage / 2 + m_nSpacing / 2;
         }
-        const DWORD dwAlign = GetStyle() & kHorzAlignMask;
-        if (dwAlign == BS_CENTER || dwAlign == 0) {
+        const int right = rect.x() + rect.width();
+        if (m_nAlign == Align::None || m_nAlign == Align::Centre) {
             const int f = m_nMargin + (bImageAbove ? 0 : m_cxImage);
-            pt.x = f + (rect.right - size.cx - f - m_nMargin) / 2;
-        } else if (dwAlign == BS_RIGHT) {
-            pt.x = rect.right - size.cx - m_nMargin;
-        } else if (dwAlign == BS_LEFT && !bImageAbove) {
-            pt.x = m_nMargin + m_nSpacing + m_cxImage;
+            pt.setX(f + (right - size.width() - f - m_nMargin) / 2);
+        } else if (m_nAlign == Align::Right) {
+            pt.setX(right - size.width() - m_nMargin);
+        } else if (!bImageAbove) {
+            pt.setX(m_nMargin + m_nSpacing + m_cxImage);
         }
     }
-    const BOOL bPressed = (nState & ODS_SELECTED) != 0;
-    if (bPressed && !IsFillLook()) {
-        ++pt.x;
-        ++pt.y;
+    if (IsPressed() && !IsFillLook()) {
+        pt += QPoint(1, 1);
+    }
+    return {pt, size};
+}
+
+// Room for the image, the text and the spacing on both sides of the text, so that nothing is
+// clipped at any font size; one pixel more for the pressed offset.
+QSize CExtButtonCtrl::sizeHint() const {
+    const QSize text = TextSize();
+    const bool bText = !text.isEmpty();
+    QSize size;
+    if (m_bFixedPos) {
+        size = QSize(std::max(m_xImage + m_cxImage, m_xText + text.width()),
+                     std::max(m_yImage + m_cyImage, m_yText + text.height())) +
+               QSize(m_nMargin, m_nMargin);
+    } else if ((m_dwExtStyle & EBS_IMAGE_ABOVE) != 0) {
+        size = QSize(std::max(m_cxImage, text.width()) + 2 * m_nMargin,
+                     m_cyImage + (bText ? m_nSpacing + text.height() : 0) + 2 * m_nMargin);
+    } else {
+        size = QSize(2 * m_nMargin + m_cxImage + (bText ? 2 * m_nSpacing + text.width() : 0),
+                     std::max(m_cyImage, text.height()) + 2 * m_nMargin);
+    }
+    return size + QSize(1, 1);
+}
+
+QSize CExtButtonCtrl::minimumSizeHint() const {
+    return sizeHint();
+}
+
+// Painting. Qt double-buffers the widget, so the face, border, image and text reach the
+// screen together.
+
+void CExtButtonCtrl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool bPressed = IsPressed();
+    const QRect face = DrawBorder(painter, bPressed);
+
+    DrawBtnText(painter, face);
+    DrawIconImage(painter, face);
+    DrawBitmapImage(painter, face);
+
+    // Always when focused, whatever EBS_FOCUSRECT says: keyboard users must see where they are.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        // Styles such as Fusion draw it only after a Tab; this one is always shown.
+        option.state |= QStyle::State_KeyboardFocusChange;
+        option.rect = face.adjusted(2, 2, -2, -2);
+        option.backgroundColor = GetBtnFaceColor();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+QRect CExtButtonCtrl::DrawBorder(QPainter& painter, bool bPressed) {
+    QRect rect = this->rect();
+    const QColor crFace = GetBtnFaceColor();
+    const QColor crLight = GetBtnHighlightColor();
+    const QColor crShadow = GetBtnShadowColor();
+    const bool bHover = m_bMouseOver && !m_bMouseDown;
+    painter.fillRect(rect, crFace);
+    if ((m_dwExtStyle & EBS_PATTERN) != 0 && bPressed) {
+        painter.fillRect(rect, QBrush(palette().color(QPalette::Light), Qt::Dense4Pattern));
     }
 
-    COLORREF crText = m_crBtnText;
-    if ((nState & ODS_DISABLED) != 0) {
-        crText = GetSysColor(COLOR_GRAYTEXT);
-    } else if (IsFillLook() && bPressed) {
+    if ((m_dwExtStyle & EBS_FLAT) != 0) {
+        if (bPressed) {
+            Draw3dRect(painter, rect, crShadow, crLight);
+        } else if (bHover) {
+            Draw3dRect(painter, rect, crLight, crShadow);
+        }
+    } else if ((m_dwExtStyle & EBS_FILL) != 0) {
+        if (bHover || bPressed) {
+            const QColor crFrame =
+                m_crFrame.isValid() ? m_crFrame : palette().color(QPalette::Highlight);
+            QColor crFill = bPressed ? m_crPressedFill : m_crHoverFill;
+            if (!crFill.isValid()) {
+                crFill = bPressed ? kDefaultPressedFill : kDefaultHoverFill;
+            }
+            Draw3dRect(painter, rect, crFrame, crFrame);
+            painter.fillRect(rect.adjusted(1, 1, -1, -1), crFill);
+        }
+    } else if ((m_dwExtStyle & EBS_THIN) != 0) {
+        // The palette's edges, not the button's own colours.
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        Draw3dRect(painter, rect, bPressed ? dark : light, bPressed ? light : dark);
+    } else {
+        const QColor crDarkest = palette().color(QPalette::Shadow);
+        Draw3dRect(painter, rect, bPressed ? crDarkest : crLight, bPressed ? crLight : crDarkest);
+        rect.adjust(1, 1, -1, -1);
+        Draw3dRect(painter, rect, bPressed ? crShadow : crFace, bPressed ? crFace : crShadow);
+    }
+    return rect;
+}
+
+void CExtButtonCtrl::DrawIconImage(QPainter& painter, const QRect& rect) {
+    if (m_iconNormal.isNull()) {
+        return;
+    }
+    const bool bHasPressed = !m_iconPressed.isNull();
+    const QPoint pt = GetImagePos(rect, bHasPressed);
+    const QIcon& icon = bHasPressed && IsPressed() ? m_iconPressed : m_iconNormal;
+    icon.paint(&painter, QRect(pt, QSize(m_cxImage, m_cyImage)), Qt::AlignCenter,
+               isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+void CExtButtonCtrl::DrawBitmapImage(QPainter& painter, const QRect& rect) {
+    const QImage& bitmap = isEnabled() ? m_bitmapNormal : m_bitmapDisabled;
+    if (bitmap.isNull()) {
+        return;
+    }
+    painter.drawImage(QRect(GetImagePos(rect, false), QSize(m_cxImage, m_cyImage)), bitmap);
+}
+
+void CExtButtonCtrl::DrawBtnText(QPainter& painter, const QRect& rect) {
+    if (GetBtnText(true).isEmpty()) {
+        return;
+    }
+    QColor crText = GetBtnTextColor();
+    if (!isEnabled()) {
+        crText = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    } else if (IsFillLook() && IsPressed()) {
         crText = kFillPressedText;
     }
-    pDC->SetTextColor(crText);
-    pDC->SetTextAlign(TA_LEFT | TA_TOP);
-    pDC->DrawState(pt, CSize(size), GetBtnText(FALSE), DST_PREFIXTEXT);
-    if (pOldFont != nullptr) {
-        pDC->SelectObject(pOldFont);
+    painter.setPen(crText);
+    painter.setFont(font());
+    QStyleOption option;
+    option.initFrom(this);
+    const int mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)
+                             ? Qt::TextShowMnemonic
+                             : Qt::TextHideMnemonic;
+    painter.drawText(GetTextRect(rect), Qt::AlignLeft | Qt::AlignTop | mnemonic, text());
+}
+
+// States.
+
+void CExtButtonCtrl::enterEvent(QEnterEvent* event) {
+    if ((m_dwExtStyle & EBS_HOVER_MASK) != 0) {
+        m_bMouseOver = true;
+        update();
     }
+    QAbstractButton::enterEvent(event);
+}
+
+void CExtButtonCtrl::leaveEvent(QEvent* event) {
+    if (m_bMouseOver) {
+        m_bMouseOver = false;
+        update();
+    }
+    QAbstractButton::leaveEvent(event);
+}
+
+// Start hides the window with the pointer still on the button; no leave follows.
+void CExtButtonCtrl::hideEvent(QHideEvent* event) {
+    m_bMouseOver = false;
+    m_bMouseDown = false;
+    QAbstractButton::hideEvent(event);
+}
+
+void CExtButtonCtrl::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !m_bMouseDown) {
+        m_bMouseDown = true;
+        update();
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void CExtButtonCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && m_bMouseDown) {
+        m_bMouseDown = false;
+        update();
+    }
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+// Space is the button's own; Return and Enter click it too, as they do a focused push button.
+void CExtButtonCtrl::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void CExtButtonCtrl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        MapBitmaps();
+        update();
+    } else if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
+    QAbstractButton::changeEvent(event);
 }

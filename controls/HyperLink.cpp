@@ -1,289 +1,334 @@
-// CHyperLink: set-up, the hit test over the text, hover tick, buffered painting and opening.
+// CHyperLink: the text's active zone, colours, hover, tool tip, keys, and its accessible side.
 #include "HyperLink.h"
 
-#include "KeyboardLink.h"
-#include "MemoryDC.h"
-#include "PaintDC.h"
-#include "SysColors.h"
-#include "SystemMetrics.h"
-#include "WindowDC.h"
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolTip>
+#include <QUrl>
+
+#include "ReadableColor.h"
+#include "UrlOpener.h"
 
 namespace {
 
-constexpr UINT kLinkCursor = 131;
-constexpr UINT_PTR kHoverTimer = 1;
-constexpr std::int32_t kSystemBack = -1;
+// What a screen reader gets: a link, named by its text, described by its tip (or its target),
+// with a press action that opens it.
+class CHyperLinkAccessible : public QAccessibleWidget {
+public:
+    explicit CHyperLinkAccessible(CHyperLink* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        const CHyperLink* link = Link();
+        switch (t) {
+            case QAccessible::Name:
+                return link->accessibleName().isEmpty() ? link->text() : link->accessibleName();
+            case QAccessible::Description:
+                if (!link->accessibleDescription().isEmpty()) {
+                    return link->accessibleDescription();
+                }
+                return link->m_strTipText.isEmpty() ? link->GetUrl() : link->m_strTipText;
+            case QAccessible::Value:
+                return link->GetUrl();
+            default:
+                return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        s.traversed = Link()->IsVisited();
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction()) {
+            Link()->Activate();
+        } else {
+            QAccessibleWidget::doAction(actionName);
+        }
+    }
+
+    QStringList keyBindingsForAction(const QString& actionName) const override {
+        if (actionName == pressAction()) {
+            return {QStringLiteral("Return"), QStringLiteral("Space")};
+        }
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+
+private:
+    CHyperLink* Link() const { return static_cast<CHyperLink*>(widget()); }
+};
+
+QAccessibleInterface* HyperLinkFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CHyperLink") && object != nullptr && object->isWidgetType()) {
+        return new CHyperLinkAccessible(static_cast<CHyperLink*>(object));
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-CHyperLink::CHyperLink() {
-    m_hHandCursor = LoadCursor(kLinkCursor);
-    m_crLink = RGB(0, 0, 128);
-    m_crHover = RGB(0, 0, 255);
-    m_crVisited = RGB(128, 0, 128);
-
-    LOGFONT lf;
-    GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(LOGFONT), &lf);
-    m_fontPlain.CreateFontIndirect(&lf);
-    lf.lfUnderline = 1;
-    m_fontUnderlined.CreateFontIndirect(&lf);
-
-    // No window of ours exists yet, so the tip has no owner.
-    m_toolTip.Create(this, 0);
-    m_toolTip.SetDelayTime(TTDT_INITIAL, 400);
+CHyperLink::CHyperLink(const QString& text, IUrlOpener& opener, QWidget* parent)
+    : QLabel(text, parent), m_opener(opener) {
+    QAccessible::installFactory(HyperLinkFactory);  // Qt keeps one entry per factory
+    setTextFormat(Qt::PlainText);
+    setMouseTracking(true);  // the cursor and hover change inside the label, at the text's edge
+    setFocusPolicy(Qt::StrongFocus);
+    setContentsMargins(2, 1, 2, 1);  // room for the focus indicator around the text
 }
 
 CHyperLink::~CHyperLink() = default;
 
 // Properties.
 
-void CHyperLink::SetUrl(const std::string& strUrl) {
+void CHyperLink::SetUrl(const QString& strUrl) {
     m_strUrl = strUrl;
 }
 
-std::string CHyperLink::GetUrl() const {
-    return m_strUrl;
-}
-
-void CHyperLink::SetLinkColors(COLORREF crLink, COLORREF crVisited, COLORREF crHover) {
-    m_crLink = crLink;
-    m_crVisited = crVisited;
-    m_crHover = crHover;
-    if (GetSafeHwnd() != nullptr) {
-        InvalidateRect(nullptr, TRUE);
-    }
-}
-
-COLORREF CHyperLink::GetLinkColor() const {
-    return m_crLink;
-}
-
-COLORREF CHyperLink::GetVisitedColor() const {
-    return m_crVisited;
-}
-
-COLORREF CHyperLink::GetHoverColor() const {
-    return m_crHover;
-}
-
-void CHyperLink::SetVisited(bool bVisited) {
-    m_bVisited = bVisited;
-    if (GetSafeHwnd() != nullptr) {
-        InvalidateRect(nullptr, TRUE);
-    }
-}
-
-bool CHyperLink::IsVisited() const {
-    return m_bVisited;
-}
-
-void CHyperLink::SetHandCursor(HCURSOR hCursor) {
-    m_hHandCursor = hCursor;
-}
-
-HCURSOR CHyperLink::GetHandCursor() const {
-    return m_hHandCursor;
+QString CHyperLink::GetUrl() const {
+    return m_strUrl.isEmpty() && IsTextStyle() ? text() : m_strUrl;
 }
 
 void CHyperLink::SetUnderlined(bool bUnderlined) {
     m_bUnderlined = bUnderlined;
-    if (GetSafeHwnd() != nullptr) {
-        CFont& font = m_bUnderlined ? m_fontUnderlined : m_fontPlain;
-        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
-        InvalidateRect(nullptr, TRUE);
-    }
+    update();
 }
 
 bool CHyperLink::IsUnderlined() const {
     return m_bUnderlined;
 }
 
-void CHyperLink::SetBackColor(COLORREF crBack) {
-    m_crBack = static_cast<std::int32_t>(crBack);
+void CHyperLink::SetVisited(bool bVisited) {
+    m_bVisited = bVisited;
+    update();
 }
 
-COLORREF CHyperLink::GetBackColor() const {
-    return m_crBack == kSystemBack ? GetSysColor(COLOR_BTNFACE) : static_cast<COLORREF>(m_crBack);
+bool CHyperLink::IsVisited() const {
+    return m_bVisited;
 }
 
-HINSTANCE CHyperLink::OpenUrl(LPCSTR lpszUrl, int nShowCmd) {
-    return ShellExecute(GetSafeHwnd(), "open", lpszUrl != nullptr ? lpszUrl : m_strUrl.c_str(),
-                        nullptr, nullptr, nShowCmd);
+void CHyperLink::SetLinkColors(const QColor& crLink, const QColor& crVisited,
+                               const QColor& crHover) {
+    m_crLink = crLink;
+    m_crVisited = crVisited;
+    m_crHover = crHover;
+    update();
 }
 
-bool CHyperLink::IsTextStyle() const {
-    const DWORD dwType = GetStyle() & 0xFF;
-    return dwType == SS_LEFT || dwType == SS_CENTER || dwType == SS_RIGHT;
+QColor CHyperLink::GetLinkColor() const {
+    return m_crLink.isValid() ? m_crLink
+                              : ReadableOn(palette().color(QPalette::Link), Background());
 }
 
-bool CHyperLink::IsPointerOverText() const {
-    if (!IsTextStyle()) {
-        return true;
-    }
-    const std::string text = GetWindowText();
-    CWindowDC dc(nullptr);
-    const auto hFont =
-        reinterpret_cast<HFONT>(const_cast<CHyperLink*>(this)->SendMessage(WM_GETFONT));
-    CFont* pOldFont = hFont != nullptr ? dc.SelectObject(CFont::FromHandle(hFont)) : nullptr;
-    SIZE size{};
-    dc.GetTextExtentPoint32(text.c_str(), static_cast<int>(text.size()), &size);
-    if (pOldFont != nullptr) {
-        dc.SelectObject(pOldFont);
-    }
-
-    CRect rect;
-    GetWindowRect(&rect);
-    switch (GetStyle() & 0x3) {
-        case SS_LEFT:
-            rect.right = rect.left + size.cx;
-            break;
-        case SS_CENTER: {
-            const int d = (rect.Width() - size.cx) / 2;
-            rect.left += d;
-            rect.right -= d;
-            break;
-        }
-        case SS_RIGHT:
-            rect.left = rect.right - size.cx;
-            break;
-        default:
-            break;
-    }
-    POINT ptCursor;
-    GetCursorPos(&ptCursor);
-    return rect.PtInRect(ptCursor);
+QColor CHyperLink::GetVisitedColor() const {
+    return m_crVisited.isValid() ? m_crVisited
+                                 : ReadableOn(palette().color(QPalette::LinkVisited), Background());
 }
 
-COLORREF CHyperLink::TextColor() const {
-    if (m_bHover) {
+// Further from the background than the link colour, so that hovering never fades the text.
+QColor CHyperLink::GetHoverColor() const {
+    if (m_crHover.isValid()) {
         return m_crHover;
     }
-    return m_bVisited ? m_crVisited : m_crLink;
-}
-
-// Set-up.
-
-void CHyperLink::PreSubclassWindow() {
-    CStatic::PreSubclassWindow();
-    PostMessage(WM_DEFERRED_INIT, 0, 0);
-}
-
-int CHyperLink::OnCreate(LPCREATESTRUCT lpCreateStruct) {
-    if (CStatic::OnCreate(lpCreateStruct) == -1) {
-        return -1;
+    const QColor link = GetLinkColor();
+    const bool bDarkBack = Background().lightness() < 128;
+    QColor hover = bDarkBack ? link.lighter(150) : link.darker(150);
+    if (hover == link) {
+        hover = bDarkBack ? link.darker(150) : link.lighter(150);
     }
-    SendMessage(WM_DEFERRED_INIT, 0, 0);
-    return 0;
+    return ReadableOn(hover, Background());
 }
 
-LRESULT CHyperLink::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DEFERRED_INIT) {
-        return OnDeferredInit(wParam, lParam);
-    }
-    return CStatic::WindowProc(message, wParam, lParam);
+void CHyperLink::SetBackColor(const QColor& crBack) {
+    m_crBack = crBack;
+    update();
 }
 
-LRESULT CHyperLink::OnDeferredInit(WPARAM, LPARAM) {
-    m_toolTip.AddTool(this, m_strTipText.c_str());
-    if (!m_bInitPending) {
-        return 0;
-    }
-    m_bInitPending = false;
-    if (IsTextStyle() && m_strUrl.empty()) {
-        m_strUrl = GetWindowText();
-    }
-    ModifyStyle(0, SS_NOTIFY);
-    CFont& font = m_bUnderlined ? m_fontUnderlined : m_fontPlain;
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.m_hObject), TRUE);
-    const std::string text = GetWindowText();
-    MakeKeyboardLink(*this, text.empty() ? m_strUrl : text, m_strUrl);
-    return 0;
+QColor CHyperLink::GetBackColor() const {
+    return Background();
 }
 
-BOOL CHyperLink::PreTranslateMessage(MSG* pMsg) {
-    m_toolTip.RelayEvent(pMsg);
-    if (pMsg->hwnd == GetSafeHwnd() && pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_SPACE)) {
-        // The same as a click on the text; the dialog must not take Return as its default.
-        m_bVisited = true;
-        OpenUrl(nullptr, SW_SHOW);
-        InvalidateRect(nullptr, TRUE);
-        return TRUE;
-    }
-    return CStatic::PreTranslateMessage(pMsg);
+QColor CHyperLink::Background() const {
+    return m_crBack.isValid() ? m_crBack : palette().color(backgroundRole());
 }
 
-// Colours and painting.
+void CHyperLink::SetHandCursor(const QCursor& cursor) {
+    m_hHandCursor = cursor;
+}
 
-HBRUSH CHyperLink::CtlColor(CDC* pDC, UINT) {
+QCursor CHyperLink::GetHandCursor() const {
+    return m_hHandCursor;
+}
+
+QColor CHyperLink::TextColor() const {
+    if (m_bHover) {
+        return GetHoverColor();
+    }
+    return m_bVisited ? GetVisitedColor() : GetLinkColor();
+}
+
+// Opening.
+
+bool CHyperLink::OpenUrl(const QString& strUrl) {
+    return m_opener.openUrl(QUrl(strUrl.isEmpty() ? GetUrl() : strUrl));
+}
+
+// Visited even when the opener refuses the target: the user did follow the link.
+void CHyperLink::Activate() {
+    m_bVisited = true;
+    update();
+    OpenUrl();
+}
+
+// Hit test.
+
+bool CHyperLink::IsTextStyle() const {
+    return pixmap().isNull();
+}
+
+QRect CHyperLink::TextRect() const {
+    const QRect contents = contentsRect();
+    const int cxText = fontMetrics().horizontalAdvance(text());
+    int x = contents.x();
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if ((align & Qt::AlignHCenter) != 0) {
+        x += (contents.width() - cxText) / 2;
+    } else if ((align & Qt::AlignRight) != 0) {
+        x = contents.x() + contents.width() - cxText;
+    }
+    return {x, 0, cxText, height()};
+}
+
+bool CHyperLink::IsPointerOverText(const QPoint& pos) const {
     if (!IsTextStyle()) {
-        return nullptr;
+        return rect().contains(pos);
     }
-    pDC->SetTextColor(TextColor());
-    pDC->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    return TextRect().contains(pos);
 }
 
-BOOL CHyperLink::OnEraseBkgnd(CDC*) {
-    return TRUE;
-}
+// Painting.
 
-void CHyperLink::OnPaint() {
-    CPaintDC dc(this);
-    CRect rect;
-    GetClientRect(&rect);
-    CMemoryDC memDC(&dc, &rect, GetBackColor());
-    // The static paints its text into the surface, asking for its colours (CtlColor).
-    DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memDC.GetSafeHdc()), 0);
-}
-
-void CHyperLink::OnWindowPosChanged(WINDOWPOS* lpwndpos) {
-    CStatic::OnWindowPosChanged(lpwndpos);
-    InvalidateRect(nullptr, TRUE);
-    UpdateWindow();
-}
-
-// Mouse.
-
-BOOL CHyperLink::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
-    if (m_hHandCursor != nullptr && IsPointerOverText()) {
-        ::SetCursor(m_hHandCursor);
-        return TRUE;
-    }
-    return CStatic::OnSetCursor(pWnd, nHitTest, message);
-}
-
-LRESULT CHyperLink::OnNcHitTest(CPoint) {
-    return HTCLIENT;
-}
-
-void CHyperLink::OnMouseMove(UINT nFlags, CPoint point) {
-    if (IsTextStyle() && IsPointerOverText()) {
-        SetTimer(kHoverTimer, 10);
-    }
-    CStatic::OnMouseMove(nFlags, point);
-}
-
-void CHyperLink::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == kHoverTimer && IsTextStyle()) {
-        // A hidden link has no hover, so its timer must not outlive the window's showing.
-        if (IsWindowVisible() && IsPointerOverText()) {
-            m_bHover = true;
-        } else {
-            KillTimer(kHoverTimer);
-            m_bHover = false;
-        }
-        InvalidateRect(nullptr, TRUE);
-        UpdateWindow();
-    }
-    CStatic::OnTimer(nIDEvent);
-}
-
-void CHyperLink::OnLButtonDown(UINT nFlags, CPoint point) {
-    if (!IsPointerOverText()) {
+void CHyperLink::paintEvent(QPaintEvent* event) {
+    if (!IsTextStyle()) {
+        QLabel::paintEvent(event);
         return;
     }
-    CStatic::OnLButtonDown(nFlags, point);
-    m_bVisited = true;
-    OpenUrl(nullptr, SW_SHOW);
+    QPainter painter(this);
+    if (m_crBack.isValid()) {
+        painter.fillRect(rect(), m_crBack);
+    }
+    QFont font = this->font();
+    font.setUnderline(m_bUnderlined);
+    painter.setFont(font);
+    painter.setPen(TextColor());
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
+
+    if (hasFocus()) {
+        const QRect text = TextRect();
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.state |= QStyle::State_KeyboardFocusChange;  // not only after a Tab
+        option.rect = QRect(text.x() - 2, 0, text.width() + 4, height()) & rect();
+        option.backgroundColor = Background();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+}
+
+// The pointer.
+
+void CHyperLink::UpdateHover(const QPoint& pos) {
+    const bool bOver = IsPointerOverText(pos);
+    if (bOver) {
+        setCursor(m_hHandCursor);
+    } else {
+        unsetCursor();
+    }
+    const bool bHover = bOver && IsTextStyle();
+    if (bHover != m_bHover) {
+        m_bHover = bHover;
+        update();
+    }
+}
+
+void CHyperLink::enterEvent(QEnterEvent* event) {
+    UpdateHover(event->position().toPoint());
+    QLabel::enterEvent(event);
+}
+
+void CHyperLink::leaveEvent(QEvent* event) {
+    unsetCursor();
+    if (m_bHover) {
+        m_bHover = false;
+        update();
+    }
+    QLabel::leaveEvent(event);
+}
+
+void CHyperLink::hideEvent(QHideEvent* event) {
+    m_bHover = false;
+    m_bPressedOnText = false;
+    QLabel::hideEvent(event);
+}
+
+void CHyperLink::mouseMoveEvent(QMouseEvent* event) {
+    UpdateHover(event->position().toPoint());
+    QLabel::mouseMoveEvent(event);
+}
+
+// A click is a press and a release on the text; beside it the label is not a link.
+void CHyperLink::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton || !IsPointerOverText(pos)) {
+        event->ignore();
+        return;
+    }
+    m_bPressedOnText = true;
+    event->accept();
+}
+
+void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
+    const bool bClick = m_bPressedOnText && event->button() == Qt::LeftButton &&
+                        IsPointerOverText(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        m_bPressedOnText = false;
+    }
+    if (!bClick) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Activate();
+}
+
+// Return belongs to the link, not to the dialog's default button.
+void CHyperLink::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat()) {
+            Activate();
+        }
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+bool CHyperLink::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !m_strTipText.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_strTipText, this);
+        return true;
+    }
+    return QLabel::event(event);
 }

@@ -1,111 +1,96 @@
-// The colour label, on its rendered picture: face background, the owner's text and colour.
-#include <QImage>
-#include <string>
+// The colour label, on its rendered picture and as assistive technology reads it: the owner's
+// text and colour in the bold font, wrapped or shortened.
+#include <gtest/gtest.h>
 
-#include "Bitmap.h"
+#include <QAccessible>
+
 #include "ColorLabel.h"
-#include "DC.h"
+#include "ControlImages.h"
 #include "FontSet.h"
-#include "GuiFixture.h"
-#include "SysColors.h"
-#include "WindowDC.h"
 
 namespace {
 
-constexpr COLORREF kFace = RGB(0, 96, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+const QColor kWindow(0, 96, 0);
+const QColor kRed(255, 0, 0);
 
-class ColorLabelTest : public GuiFixture {
+class ColorLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OverrideSysColor(COLOR_BTNFACE, kFace);
-        ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dlg", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 100),
-                                    nullptr, 0));
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, kWindow);
+        pal.setColor(QPalette::WindowText, QColor(250, 250, 250));
+        host.setPalette(pal);
+        host.resize(300, 100);
+        host.show();
+        lineHeight = QFontMetrics(GetFontSet().m_fontBold).height();
     }
-    void TearDown() override { ResetSysColorOverrides(); }
 
     // A label of `width` and a height of `lines` lines of the bold font.
-    void Make(int width, int lines) {
-        CWindowDC screen(nullptr);
-        CFont* old = screen.SelectObject(&GetFontSet().m_fontBold);
-        lineHeight = screen.GetTextExtent("Ag").cy;
-        screen.SelectObject(old);
-        ASSERT_TRUE(label.Create("template text", WS_CHILD | WS_VISIBLE | SS_LEFT,
-                                 CRect(4, 4, 4 + width, 4 + lines * lineHeight), &dialog, 1006));
+    void Make(int width, int lines) { label.setGeometry(4, 4, width, lines * lineHeight); }
+
+    // Whether rows [top, bottom) hold a pixel other than the window colour.
+    static bool InkIn(const QImage& image, int top, int bottom) {
+        const QRect ink = BoundsOf(image, kWindow, false);
+        return !ink.isEmpty() && ink.top() < bottom && ink.bottom() >= top;
     }
 
-    // Rows [top, bottom) that hold a pixel other than the face colour.
-    bool InkIn(const QImage& image, int top, int bottom, QRgb* sample = nullptr) const {
-        const QRgb face = qRgb(GetRValue(kFace), GetGValue(kFace), GetBValue(kFace));
-        for (int y = top; y < bottom && y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (image.pixel(x, y) != face) {
-                    if (sample != nullptr) {
-                        *sample = image.pixel(x, y);
-                    }
-                    return true;
-                }
-            }
-        }
-        return false;
+    QString Name() {
+        return QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name);
     }
 
-    CWnd dialog;
-    CColorLabel label;
+    QWidget host;
+    CColorLabel label{&host};
     int lineHeight = 0;
 };
 
-TEST_F(ColorLabelTest, EmptyTextPaintsOnlyTheFaceAndTheWindowTextIsNeverShown) {
+TEST_F(ColorLabelTest, AnEmptyTextPaintsNothingAndHasNoName) {
     Make(200, 1);
     const QImage image = Render(label);
     ASSERT_FALSE(image.isNull());
     EXPECT_FALSE(InkIn(image, 0, image.height()));
+    EXPECT_TRUE(Name().isEmpty());
 }
 
-TEST_F(ColorLabelTest, TextIsDrawnInTheOwnersColourFromTheTopLeft) {
+TEST_F(ColorLabelTest, TheTextIsDrawnBoldInTheOwnersColourAndReadOut) {
     Make(200, 1);
-    label.m_crText = kRed;
-    label.m_strText = "No files founded !";
-    label.InvalidateRect(nullptr, TRUE);
-    label.UpdateWindow();
-    const QImage image = Render(label);
+    EXPECT_TRUE(label.font().bold());
+    label.SetColorText(QStringLiteral("No files founded !"), kRed);
+    QImage image = Render(label);
+    const QRect ink = BoundsOf(image, kWindow, false);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.left(), 3) << "from the left";
+    EXPECT_LT(ink.top(), lineHeight / 2) << "from the top";
+    EXPECT_FALSE(BoundsOf(image, kRed).isEmpty());
+    EXPECT_EQ(Name(), QStringLiteral("No files founded !"));
 
-    // The same text drawn on its own in the bold font at the corner.
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, image.width(), image.height());
-    dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, image.width(), image.height(), kFace);
-    dc.SetTextColor(kRed);
-    dc.SelectObject(&GetFontSet().m_fontBold);
-    CRect rect(0, 0, image.width(), image.height());
-    dc.DrawText(label.m_strText, &rect, DT_WORDBREAK);
-    EXPECT_TRUE(InkIn(image, 0, image.height()));
-    EXPECT_TRUE(image == bitmap.GetQImage().convertToFormat(QImage::Format_RGB32));
+    // The same text in the palette's colour: the red goes, on any palette.
+    label.SetColorText(QStringLiteral("No files founded !"));
+    image = Render(label);
+    EXPECT_TRUE(BoundsOf(image, kRed).isEmpty());
+    EXPECT_FALSE(BoundsOf(image, QColor(250, 250, 250)).isEmpty());
 
-    // Black, the other colour the program uses, leaves no red behind.
-    label.m_crText = RGB(0, 0, 0);
-    const QImage black = Render(label);
-    EXPECT_TRUE(InkIn(black, 0, black.height()));
-    for (int y = 0; y < black.height(); ++y) {
-        for (int x = 0; x < black.width(); ++x) {
-            EXPECT_NE(black.pixel(x, y), qRgb(255, 0, 0));
-        }
-    }
+    label.SetColorText(QString());
+    EXPECT_FALSE(InkIn(Render(label), 0, label.height()));
+    EXPECT_TRUE(Name().isEmpty()) << "the name follows the text shown";
 }
 
-TEST_F(ColorLabelTest, LongTextWrapsAtWordsUnlessPathEllipsisIsOn) {
+TEST_F(ColorLabelTest, ALongTextWrapsAtWordsUnlessPathEllipsisIsOn) {
     Make(70, 3);
-    label.m_strText = "alpha beta gamma delta";
+    const QString text = QStringLiteral("alpha beta gamma delta");
+    label.SetColorText(text, kRed);
     QImage image = Render(label);
     EXPECT_TRUE(InkIn(image, 0, lineHeight));
     EXPECT_TRUE(InkIn(image, lineHeight, 3 * lineHeight)) << "wrapped onto the next lines";
+    EXPECT_GT(label.heightForWidth(70), lineHeight) << "and asks for the room";
 
     label.m_bPathEllipsis = true;
+    label.SetColorText(text, kRed);
     image = Render(label);
     EXPECT_TRUE(InkIn(image, 0, lineHeight));
     EXPECT_FALSE(InkIn(image, lineHeight, 3 * lineHeight)) << "one shortened line";
+    EXPECT_LE(BoundsOf(image, kWindow, false).right(), 70);
+    EXPECT_EQ(Name(), text) << "read out whole";
+    EXPECT_LT(label.minimumSizeHint().width(), 70) << "it may be narrower than its text";
 }
 
 }  // namespace

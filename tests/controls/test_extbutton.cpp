@@ -1,268 +1,213 @@
-// The extended button: set-up, its pictures at rest, hovered, pressed and disabled through real
-// mouse events, every look, the layout of icon and text, and the system-colour bitmap loader.
-#include <QImage>
-#include <QPushButton>
-#include <optional>
-#include <string>
-#include <vector>
+// The extended button: its pictures at rest, hovered, pressed, disabled and focused, every look,
+// the layout of icon and text at any font size, keys, accessibility and the images it loads.
+#include <gtest/gtest.h>
 
-#include "Bitmap.h"
-#include "DC.h"
-#include "Dialog.h"
-#include "DialogTemplate.h"
+#include <QAccessible>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "ControlImages.h"
 #include "ExtButtonCtrl.h"
 #include "FontSet.h"
-#include "GuiFixture.h"
-#include "Icon.h"
-#include "PixelColor.h"
-#include "SysColors.h"
-#include "WindowDC.h"
 
 namespace {
 
-constexpr UINT kDialog = 950;
-constexpr int kIconOnly = 1009;
-constexpr int kStart = 1007;
-constexpr int kAmpersand = 1010;
-constexpr UINT kIconResource = 920;
-constexpr UINT kTableBitmap = 910;  // 8 bits per pixel, with a colour table
-constexpr UINT kTrueColourBitmap = 911;
+const QColor kFace(210, 210, 200);
+const QColor kLight(255, 255, 250);
+const QColor kShadow(100, 100, 110);
+const QColor kDarkest(20, 20, 30);
+const QColor kText(0, 0, 80);
+const QColor kGray(140, 140, 140);
+const QColor kSelection(0, 90, 200);
+const QColor kIconInk(200, 0, 200);
 
-using K = ControlKind;
-
-const DialogItemTemplate kItems[] = {
-    {kIconOnly, K::Button, "", WS_VISIBLE | WS_TABSTOP, 0, 5, 5, 16, 14},
-    {kStart, K::Button, "Start", WS_VISIBLE | WS_TABSTOP, 0, 30, 5, 50, 14},
-    {kAmpersand, K::Button, "Fish && Chips", WS_VISIBLE | WS_TABSTOP, 0, 5, 25, 90, 14},
-};
-const DialogTemplate kTemplate = {kDialog, "Buttons", WS_POPUP | WS_VISIBLE, 0, 0,     0,
-                                  120,     50,        "MS Sans Serif",       8, kItems};
-
-constexpr COLORREF kFace = RGB(210, 210, 200);
-constexpr COLORREF kLight = RGB(255, 255, 250);
-constexpr COLORREF kShadow = RGB(100, 100, 110);
-constexpr COLORREF kDarkest = RGB(20, 20, 30);
-constexpr COLORREF kText = RGB(0, 0, 80);
-constexpr COLORREF kGray = RGB(140, 140, 140);
-constexpr COLORREF kSelection = RGB(0, 90, 200);
-constexpr COLORREF kIconInk = RGB(200, 0, 200);
-
-// Pixels of one colour in a picture.
-QRect BoundsOf(const QImage& image, COLORREF color) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (ToColorRef(image.pixel(x, y)) == color) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return bounds;
+QIcon SolidIcon(const QColor& color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
 }
 
-HICON SolidIcon(COLORREF color) {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
-    return CreateIconFromQt(image);
-}
-
-class CCommandDialog : public CDialog {
-public:
-    CCommandDialog() : CDialog(kDialog) {}
-    std::vector<int> clicks;
-
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-        if (HIWORD(wParam) == BN_CLICKED) {
-            clicks.push_back(LOWORD(wParam));
-        }
-        return CDialog::OnCommand(wParam, lParam);
-    }
-};
-
-class ExtButtonTest : public GuiFixture {
+class ExtButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& [index, color] : {std::pair{COLOR_BTNFACE, kFace},
-                                           {COLOR_BTNHIGHLIGHT, kLight},
-                                           {COLOR_BTNSHADOW, kShadow},
-                                           {COLOR_3DDKSHADOW, kDarkest},
-                                           {COLOR_BTNTEXT, kText},
-                                           {COLOR_GRAYTEXT, kGray},
-                                           {COLOR_HIGHLIGHT, kSelection}}) {
-            OverrideSysColor(index, color);
+        QPalette pal = host.palette();
+        for (const auto& [role, color] : {std::pair{QPalette::Button, kFace},
+                                          {QPalette::Light, kLight},
+                                          {QPalette::Dark, kShadow},
+                                          {QPalette::Shadow, kDarkest},
+                                          {QPalette::ButtonText, kText},
+                                          {QPalette::Highlight, kSelection}}) {
+            pal.setColor(role, color);
         }
-        RegisterDialogTemplate(kTemplate);
-        ASSERT_TRUE(dialog.Create(kDialog));
-        // Constructed after the overrides: the button reads its colours when it is made.
-        button.emplace();
-        ASSERT_TRUE(button->SubclassDlgItem(kIconOnly, &dialog));
-        PumpMessages();
-    }
-    void TearDown() override {
-        button.reset();
-        dialog.DestroyWindow();
-        ResetSysColorOverrides();
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, kGray);
+        host.setPalette(pal);
+        host.resize(200, 100);
+        button.setGeometry(10, 10, 24, 24);
+        host.show();
     }
 
     // A frame's corner colours: top-left and bottom-right.
-    static std::pair<COLORREF, COLORREF> Corners(const QImage& image) {
-        return {ToColorRef(image.pixel(0, 0)),
-                ToColorRef(image.pixel(image.width() - 1, image.height() - 1))};
+    static std::pair<QColor, QColor> Corners(const QImage& image) {
+        return {At(image, 0, 0), At(image, image.width() - 1, image.height() - 1)};
     }
 
-    // One owner-draw request of `button` on a memory DC of its size.
-    QImage DrawItemWith(DWORD style, UINT state) {
-        const CSize size = SizeOf(*button);
-        button->m_dwExtStyle = style;
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CBitmap bitmap;
-        bitmap.CreateCompatibleBitmap(&dc, size.cx, size.cy);
-        dc.SelectObject(&bitmap);
-        DRAWITEMSTRUCT dis;
-        dis.CtlType = ODT_BUTTON;
-        dis.itemState = state;
-        dis.hwndItem = button->GetSafeHwnd();
-        dis.hDC = dc.GetSafeHdc();
-        dis.rcItem = CRect(0, 0, size.cx, size.cy);
-        button->DrawItem(&dis);
-        return bitmap.GetQImage().copy();
-    }
+    QPoint Centre() const { return button.rect().center(); }
 
-    CCommandDialog dialog;
-    std::optional<CExtButtonCtrl> button;
+    QWidget host;
+    CExtButtonCtrl button{&host};
 };
 
-TEST_F(ExtButtonTest, SetUpWaitsForTheQueueAndOnlyTheLatestRequestActs) {
-    CExtButtonCtrl start;
-    ASSERT_TRUE(start.SubclassDlgItem(kStart, &dialog));
-    EXPECT_EQ(start.m_nInitCookie, 2U);
-    start.SendMessage(WM_DEFERRED_INIT, 0, 1);  // an outdated request
-    EXPECT_NE(start.GetStyle() & BS_TYPEMASK, BS_OWNERDRAW);
-    PumpMessages();
-    EXPECT_EQ(start.GetStyle() & BS_TYPEMASK, BS_OWNERDRAW);
-    EXPECT_EQ(reinterpret_cast<HFONT>(start.SendMessage(WM_GETFONT)),
-              static_cast<HFONT>(GetFontSet().m_fontBold));
-    EXPECT_EQ(start.m_nInitCookie, 0U);
-
-    // A window of its own posts from both PreSubclassWindow and WM_CREATE.
-    CExtButtonCtrl created;
-    ASSERT_TRUE(created.Create("Own", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &dialog, 77));
-    EXPECT_EQ(created.m_nInitCookie, 3U);
-    PumpMessages();
-    EXPECT_EQ(created.GetStyle() & BS_TYPEMASK, BS_OWNERDRAW);
-    created.DestroyWindow();
-    EXPECT_EQ(created.m_nInitCookie, 1U) << "a later window is set up again";
-}
-
 TEST_F(ExtButtonTest, IconOnlyButtonAtRestHoveredPressedAndDisabled) {
-    button->SetIcons(16, 16, SolidIcon(kIconInk), nullptr, TRUE);
-    const CSize size = SizeOf(*button);
-    const QRect atRest(4, (size.cy - 16) / 2, 16, 16);
+    button.SetIcons(16, 16, SolidIcon(kIconInk));
+    const QRect atRest(4, (24 - 16) / 2, 16, 16);
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
 
-    QImage image = Render(*button);
-    EXPECT_EQ(BoundsOf(image, kIconInk), atRest);
+    QImage image = Render(button);
+    EXPECT_EQ(BoundsOf(image, kIconInk), atRest) << "at the margin, centred vertically";
     EXPECT_EQ(Corners(image), std::pair(kFace, kFace)) << "flat: no frame at rest";
 
-    MoveTo(*button, CPoint(size.cx / 2, size.cy / 2));
-    EXPECT_TRUE(button->m_bMouseOver);
-    image = Render(*button);
+    SendEnter(button, Centre());
+    image = Render(button);
     EXPECT_EQ(Corners(image), std::pair(kLight, kShadow)) << "raised while hovered";
     EXPECT_EQ(BoundsOf(image, kIconInk), atRest);
 
-    SendMouse(*button, QEvent::MouseButtonPress, CPoint(size.cx / 2, size.cy / 2), Qt::LeftButton);
-    EXPECT_TRUE(button->m_bMouseDown);
-    clock.Advance(10);
-    EXPECT_FALSE(button->m_bMouseOver) << "a press ends the hover look";
-    image = Render(*button);
+    QTest::mousePress(&button, Qt::LeftButton, {}, Centre());
+    image = Render(button);
     EXPECT_EQ(Corners(image), std::pair(kShadow, kLight)) << "sunken while pressed";
     EXPECT_EQ(BoundsOf(image, kIconInk), atRest.translated(1, 1));
 
-    SendMouse(*button, QEvent::MouseButtonRelease, CPoint(size.cx / 2, size.cy / 2),
-              Qt::LeftButton);
-    EXPECT_FALSE(button->m_bMouseDown);
-    EXPECT_EQ(dialog.clicks, std::vector<int>{kIconOnly});
-    MoveTo(*button, CPoint(size.cx / 2, size.cy / 2));
-    EXPECT_TRUE(button->m_bMouseOver);
-    metrics.Values().cursorPos = CPoint(-50, -50);  // the pointer left without a move event
-    clock.Advance(10);
-    EXPECT_FALSE(button->m_bMouseOver);
-    EXPECT_EQ(Corners(Render(*button)), std::pair(kFace, kFace));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Centre());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(Corners(Render(button)), std::pair(kLight, kShadow)) << "still over it";
+    SendLeave(button);
+    EXPECT_EQ(Corners(Render(button)), std::pair(kFace, kFace));
 
-    button->EnableWindow(FALSE);
-    image = Render(*button);
-    EXPECT_TRUE(BoundsOf(image, kIconInk).isEmpty()) << "embossed, not in its colours";
-    EXPECT_EQ(BoundsOf(image, kShadow), atRest);
-    EXPECT_EQ(BoundsOf(image, kLight), atRest.translated(1, 1));
+    button.setEnabled(false);
+    image = Render(button);
+    EXPECT_TRUE(BoundsOf(image, kIconInk).isEmpty()) << "greyed, not in its colours";
+    EXPECT_EQ(BoundsOf(image, kFace, false), atRest) << "but still drawn in its place";
 }
 
-// Start hides the main window with the pointer still on the button: the hover timer must stop.
+TEST_F(ExtButtonTest, APressedIconReplacesTheNormalOneWithoutThePushOffset) {
+    button.SetIcons(16, 16, SolidIcon(kIconInk), SolidIcon(kSelection));
+    button.setDown(true);
+    const QImage image = Render(button);
+    EXPECT_TRUE(BoundsOf(image, kIconInk).isEmpty());
+    EXPECT_EQ(BoundsOf(image, kSelection), QRect(4, 4, 16, 16));
+}
+
+// Start hides the main window with the pointer still on the button: no leave event follows.
 TEST_F(ExtButtonTest, HoverEndsWhenTheButtonIsHiddenUnderThePointer) {
-    const CSize size = SizeOf(*button);
-    MoveTo(*button, CPoint(size.cx / 2, size.cy / 2));
-    ASSERT_TRUE(button->m_bMouseOver);
-    dialog.ShowWindow(SW_HIDE);
-    clock.Advance(10);
-    EXPECT_FALSE(button->m_bMouseOver);
-    EXPECT_FALSE(clock.IsArmed(button->GetSafeHwnd(), IDT_HOVER));
+    SendEnter(button, Centre());
+    ASSERT_TRUE(button.m_bMouseOver);
+    host.hide();
+    host.show();
+    EXPECT_FALSE(button.m_bMouseOver);
+    EXPECT_EQ(Corners(Render(button)), std::pair(kFace, kFace));
 }
 
 TEST_F(ExtButtonTest, ASecondQuickClickPressesAgain) {
-    const CSize size = SizeOf(*button);
-    const CPoint centre(size.cx / 2, size.cy / 2);
-    MoveTo(*button, centre);
-    SendMouse(*button, QEvent::MouseButtonPress, centre, Qt::LeftButton);
-    SendMouse(*button, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
-    SendMouse(*button, QEvent::MouseButtonDblClick, centre, Qt::LeftButton);
-    EXPECT_TRUE(button->m_bMouseDown);
-    SendMouse(*button, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
-    EXPECT_FALSE(button->m_bMouseDown);
-    EXPECT_EQ(dialog.clicks, (std::vector<int>{kIconOnly, kIconOnly}));
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    // What the desktop sends for a double-click: the second press, then the double-click.
+    QTest::mouseClick(&button, Qt::LeftButton, {}, Centre());
+    QTest::mousePress(&button, Qt::LeftButton, {}, Centre());
+    QTest::mouseDClick(&button, Qt::LeftButton, {}, Centre());
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Centre());
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_FALSE(button.m_bMouseDown);
 }
 
-TEST_F(ExtButtonTest, IconAndTextAreLaidOutLeftToRightAndTheTextIsGreyWhenDisabled) {
-    CExtButtonCtrl start;
-    ASSERT_TRUE(start.SubclassDlgItem(kStart, &dialog));
-    PumpMessages();
-    start.SetIcons(16, 16, SolidIcon(kIconInk), nullptr, TRUE);
-    const CSize size = SizeOf(start);
-    QImage image = Render(start);
-    EXPECT_EQ(BoundsOf(image, kIconInk), QRect(4, (size.cy - 16) / 2, 16, 16));
-    const QRect text = BoundsOf(image, kText);
+TEST_F(ExtButtonTest, SpaceReturnAndEnterClickIt) {
+    EXPECT_EQ(button.focusPolicy(), Qt::StrongFocus);
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTest::keyClick(&button, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks.count(), 3);
+    button.setEnabled(false);
+    QTest::keyClick(&button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 3);
+}
+
+// Whatever EBS_FOCUSRECT says, and in the style's own look, two pixels inside the border.
+TEST_F(ExtButtonTest, TheFocusIndicatorShowsWhenTheButtonHasTheFocus) {
+    button.resize(40, 24);
+    for (const unsigned style : {EBS_FLAT, EBS_FLAT | EBS_FOCUSRECT}) {
+        button.SetExtStyle(style);
+        button.clearFocus();
+        const QImage before = Render(button);
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        button.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button.hasFocus());
+        const QImage focused = Render(button);
+        QRect changed;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) != before.pixel(x, y)) {
+                    changed |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_FALSE(changed.isEmpty()) << style;
+        EXPECT_TRUE(QRect(2, 2, 36, 20).contains(changed)) << style;
+    }
+}
+
+TEST_F(ExtButtonTest, IconAndTextFitAtEveryFontSizeAndTheTextIsGreyWhenDisabled) {
+    button.setText(QStringLiteral("Start"));
+    button.SetIcons(16, 16, SolidIcon(kIconInk));
+    for (const int points : {8, 11, 20, 36}) {
+        QFont font = GetFontSet().m_fontBold;
+        font.setPointSize(points);
+        button.setFont(font);
+        button.resize(button.sizeHint());
+        const QImage image = Render(button);
+        const QSize size = button.size();
+        EXPECT_EQ(BoundsOf(image, kIconInk), QRect(4, (size.height() - 16) / 2, 16, 16)) << points;
+        QImage textOnly = image;
+        QPainter(&textOnly).fillRect(0, 0, 4 + 16, size.height(), kFace);
+        const QRect text = BoundsOf(textOnly, kFace, false);
+        ASSERT_FALSE(text.isEmpty()) << points;
+        EXPECT_GT(text.left(), 4 + 16) << points << ": beside the icon";
+        EXPECT_TRUE(QRect(QPoint(1, 1), size - QSize(2, 2)).contains(text))
+            << points << ": nothing clipped at the edges";
+        EXPECT_FALSE(BoundsOf(image, kText).isEmpty()) << points;
+    }
+    button.setEnabled(false);
+    const QImage disabled = Render(button);
+    EXPECT_TRUE(BoundsOf(disabled, kText).isEmpty());
+    EXPECT_FALSE(BoundsOf(disabled, kGray).isEmpty());
+}
+
+TEST_F(ExtButtonTest, ImageAboveCentresBothAndTheSizeHintHoldsThem) {
+    button.setText(QStringLiteral("Start"));
+    button.SetIcons(16, 16, SolidIcon(kIconInk));
+    button.SetExtStyle(EBS_FLAT | EBS_IMAGE_ABOVE);
+    button.resize(button.sizeHint());
+    const QImage image = Render(button);
+    const QRect icon = BoundsOf(image, kIconInk);
+    EXPECT_EQ(icon.size(), QSize(16, 16));
+    EXPECT_LE(std::abs(icon.center().x() - button.width() / 2), 1);
+    QImage textOnly = image;
+    QPainter(&textOnly).fillRect(0, 0, button.width(), icon.bottom() + 1, kFace);
+    const QRect text = BoundsOf(textOnly, kFace, false);
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_GT(text.left(), 4 + 16) << "the text is centred in the room right of the icon";
-
-    start.EnableWindow(FALSE);
-    image = Render(start);
-    EXPECT_TRUE(BoundsOf(image, kText).isEmpty());
-    EXPECT_FALSE(BoundsOf(image, kGray).isEmpty());
+    EXPECT_GE(text.top(), icon.bottom() + 1) << "below the icon";
+    EXPECT_LT(text.bottom(), button.height() - 1);
 }
 
-TEST_F(ExtButtonTest, DoubledAmpersandIsDrawnOnceAndMeasuredTwice) {
-    CExtButtonCtrl fish;
-    ASSERT_TRUE(fish.SubclassDlgItem(kAmpersand, &dialog));
-    PumpMessages();
-    const QImage image = Render(fish).convertToFormat(QImage::Format_RGB32);
-
-    // The same text drawn where the measure with both ampersands puts it.
-    CWindowDC screen(nullptr);
-    screen.SelectObject(&GetFontSet().m_fontBold);
-    const CSize measured = screen.GetTextExtent("Fish && Chips");
-    const CSize size = SizeOf(fish);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&dc, size.cx, size.cy);
-    dc.SelectObject(&bitmap);
-    dc.FillSolidRect(0, 0, size.cx, size.cy, kFace);
-    dc.SelectObject(&GetFontSet().m_fontBold);
-    dc.SetTextColor(kText);
-    dc.SetBkMode(TRANSPARENT);
-    const CPoint at(4 + (size.cx - measured.cx - 4 - 4) / 2, (size.cy - measured.cy) / 2);
-    dc.DrawState(at, measured, "Fish && Chips", DST_PREFIXTEXT);
-    EXPECT_FALSE(BoundsOf(image, kText).isEmpty());
-    EXPECT_TRUE(image == bitmap.GetQImage().convertToFormat(QImage::Format_RGB32));
+TEST_F(ExtButtonTest, ADoubledAmpersandIsDrawnOnceAndCentredAsDrawn) {
+    button.setText(QStringLiteral("Fish && Chips"));
+    button.resize(200, 24);
+    const QRect text = BoundsOf(Render(button), kFace, false);
+    const QFontMetrics metrics(button.font());
+    const int once = metrics.horizontalAdvance(QStringLiteral("Fish & Chips"));
+    const int twice = metrics.horizontalAdvance(QStringLiteral("Fish && Chips"));
+    EXPECT_LT(std::abs(text.width() - once), std::abs(text.width() - twice));
+    EXPECT_LE(std::abs(text.center().x() - 100), 2) << "centred between the margins";
 }
 
 TEST_F(ExtButtonTest, MnemonicMarkersAreStrippedButALiteralAmpersandStaysDoubled) {
@@ -274,132 +219,175 @@ TEST_F(ExtButtonTest, MnemonicMarkersAreStrippedButALiteralAmpersandStaysDoubled
         {"", ""},
     };
     for (const auto& [text, stripped] : cases) {
-        button->SetWindowText(text);
-        EXPECT_EQ(button->GetBtnText(TRUE), stripped) << text;
-        EXPECT_EQ(button->GetBtnText(FALSE), text);
+        button.setText(QString::fromLatin1(text));
+        EXPECT_EQ(button.GetBtnText(true), QString::fromLatin1(stripped)) << text;
+        EXPECT_EQ(button.GetBtnText(false), QString::fromLatin1(text));
     }
 }
-
-struct Look {
-    const char* name;
-    DWORD style;
-    BOOL hovered;
-    UINT state;
-    COLORREF topLeft;
-    COLORREF bottomRight;
-    COLORREF inside;  // at (1, 1): inner frame or fill
-};
 
 TEST_F(ExtButtonTest, EveryLookDrawsItsFrameInItsColours) {
-    constexpr COLORREF kHoverFill = 0x0064FF64;
-    constexpr COLORREF kPressedFill = 0x006464FF;
-    const Look looks[] = {
-        {"flat rest", EBS_FLAT, FALSE, 0, kFace, kFace, kFace},
-        {"flat hover", EBS_FLAT, TRUE, 0, kLight, kShadow, kFace},
-        {"flat pressed", EBS_FLAT, FALSE, ODS_SELECTED, kShadow, kLight, kFace},
-        {"flat wins over fill", EBS_FLAT | EBS_FILL, TRUE, 0, kLight, kShadow, kFace},
-        {"fill rest", EBS_FILL, FALSE, 0, kFace, kFace, kFace},
-        {"fill hover", EBS_FILL, TRUE, 0, kSelection, kSelection, kHoverFill},
-        {"fill pressed", EBS_FILL, FALSE, ODS_SELECTED, kSelection, kSelection, kPressedFill},
-        {"fill wins over thin", EBS_FILL | EBS_THIN, TRUE, 0, kSelection, kSelection, kHoverFill},
-        {"thin rest", EBS_THIN, FALSE, 0, kLight, kShadow, kFace},
-        {"thin pressed", EBS_THIN, FALSE, ODS_SELECTED, kShadow, kLight, kFace},
-        {"classic rest", 0, FALSE, 0, kLight, kDarkest, kFace},
-        {"classic pressed", 0, FALSE, ODS_SELECTED, kDarkest, kLight, kShadow},
+    const QColor kHoverFill(100, 255, 100);
+    const QColor kPressedFill(255, 100, 100);
+    struct Look {
+        const char* name;
+        unsigned style;
+        bool hovered;
+        bool pressed;
+        QColor topLeft;
+        QColor bottomRight;
+        QColor inside;  // at (1, 1): inner frame or fill
+        QColor centre;
     };
-    const CSize size = SizeOf(*button);
+    const Look looks[] = {
+        {"flat rest", EBS_FLAT, false, false, kFace, kFace, kFace, kFace},
+        {"flat hover", EBS_FLAT, true, false, kLight, kShadow, kFace, kFace},
+        {"flat pressed", EBS_FLAT, false, true, kShadow, kLight, kFace, kFace},
+        {"flat wins over fill", EBS_FLAT | EBS_FILL, true, false, kLight, kShadow, kFace, kFace},
+        {"fill rest", EBS_FILL, false, false, kFace, kFace, kFace, kFace},
+        {"fill hover", EBS_FILL, true, false, kSelection, kSelection, kHoverFill, kHoverFill},
+        {"fill pressed", EBS_FILL, false, true, kSelection, kSelection, kPressedFill, kPressedFill},
+        {"fill wins over thin", EBS_FILL | EBS_THIN, true, false, kSelection, kSelection,
+         kHoverFill, kHoverFill},
+        {"thin rest", EBS_THIN, false, false, kLight, kShadow, kFace, kFace},
+        {"thin pressed", EBS_THIN, false, true, kShadow, kLight, kFace, kFace},
+        {"classic rest", 0, false, false, kLight, kDarkest, kFace, kFace},
+        {"classic pressed", 0, false, true, kDarkest, kLight, kShadow, kFace},
+    };
     for (const Look& look : looks) {
-        button->m_bMouseOver = look.hovered;
-        const QImage image = DrawItemWith(look.style, look.state);
+        button.SetExtStyle(look.style);
+        if (look.hovered) {
+            SendEnter(button, Centre());
+        } else {
+            SendLeave(button);
+        }
+        button.setDown(look.pressed);
+        const QImage image = Render(button);
         EXPECT_EQ(Corners(image), std::pair(look.topLeft, look.bottomRight)) << look.name;
-        EXPECT_EQ(ToColorRef(image.pixel(1, 1)), look.inside) << look.name;
-        EXPECT_EQ(ToColorRef(image.pixel(size.cx / 2, size.cy / 2)),
-                  look.inside == kShadow ? kFace : look.inside)
-            << look.name;
+        EXPECT_EQ(At(image, 1, 1), look.inside) << look.name;
+        EXPECT_EQ(At(image, 12, 12), look.centre) << look.name;
     }
 }
 
-TEST_F(ExtButtonTest, ThinLookUsesSystemColoursAndClassicTheButtonsOwn) {
-    button->SetBtnColors(kFace, RGB(1, 2, 3), RGB(4, 5, 6), kText);
-    const CSize size = SizeOf(*button);
-    auto draw = [&](DWORD style) { return DrawItemWith(style, 0); };
-    EXPECT_EQ(Corners(draw(EBS_THIN)), std::pair(kLight, kShadow));
-    const QImage classic = draw(0);
-    EXPECT_EQ(Corners(classic).first, RGB(1, 2, 3));
-    EXPECT_EQ(ToColorRef(classic.pixel(size.cx - 2, size.cy - 2)), RGB(4, 5, 6));
+TEST_F(ExtButtonTest, ThinLookUsesThePaletteAndClassicTheButtonsOwnColours) {
+    button.SetBtnColors(kFace, QColor(1, 2, 3), QColor(4, 5, 6), kText);
+    button.SetExtStyle(EBS_THIN);
+    EXPECT_EQ(Corners(Render(button)), std::pair(kLight, kShadow));
+    button.SetExtStyle(0);
+    const QImage classic = Render(button);
+    EXPECT_EQ(Corners(classic).first, QColor(1, 2, 3));
+    EXPECT_EQ(At(classic, 22, 22), QColor(4, 5, 6)) << "the inner frame's shadow";
 }
 
-TEST_F(ExtButtonTest, PatternAndFocusRectangleAreDrawnOnlyWhenAsked) {
-    auto draw = [&](DWORD style, UINT state) { return DrawItemWith(style, state); };
-    const QImage pattern = draw(EBS_FLAT | EBS_PATTERN, ODS_SELECTED);
-    const COLORREF a = ToColorRef(pattern.pixel(4, 4));
-    const COLORREF b = ToColorRef(pattern.pixel(5, 4));
-    EXPECT_NE(a, b);
+TEST_F(ExtButtonTest, FillColoursCanBeSet) {
+    button.SetExtStyle(EBS_FILL);
+    button.SetFillColors(QColor(1, 1, 1), QColor(2, 2, 2), QColor(3, 3, 3));
+    SendEnter(button, Centre());
+    QImage image = Render(button);
+    EXPECT_EQ(Corners(image), std::pair(QColor(1, 1, 1), QColor(1, 1, 1)));
+    EXPECT_EQ(At(image, 12, 12), QColor(2, 2, 2));
+    button.setDown(true);
+    EXPECT_EQ(At(Render(button), 12, 12), QColor(3, 3, 3));
+}
+
+TEST_F(ExtButtonTest, APatternFillsThePressedFaceOnlyWhenAsked) {
+    button.SetExtStyle(EBS_FLAT | EBS_PATTERN);
+    button.setDown(true);
+    const QImage pattern = Render(button);
+    const QColor a = At(pattern, 4, 4);
+    const QColor b = At(pattern, 5, 4);
     EXPECT_TRUE((a == kFace && b == kLight) || (a == kLight && b == kFace));
-    EXPECT_EQ(ToColorRef(pattern.pixel(4, 5)), b) << "a checkerboard";
-    EXPECT_EQ(ToColorRef(draw(EBS_FLAT | EBS_PATTERN, 0).pixel(5, 4)), kFace);
-
-    const COLORREF inverted = ~kFace & 0x00FFFFFFU;
-    EXPECT_EQ(ToColorRef(draw(EBS_FLAT | EBS_FOCUSRECT, ODS_FOCUS).pixel(2, 2)), inverted);
-    EXPECT_EQ(ToColorRef(draw(EBS_FLAT, ODS_FOCUS).pixel(2, 2)), kFace);
+    EXPECT_EQ(At(pattern, 4, 5), b) << "a checkerboard";
+    button.setDown(false);
+    EXPECT_EQ(At(Render(button), 5, 4), kFace);
 }
 
-TEST_F(ExtButtonTest, SystemColourChangeReloadsUnlessColoursWereSet) {
-    CExtButtonCtrl custom;
-    ASSERT_TRUE(custom.SubclassDlgItem(kStart, &dialog));
-    custom.SetBtnColors(RGB(9, 9, 9), RGB(8, 8, 8), RGB(7, 7, 7), RGB(6, 6, 6));
-    OverrideSysColor(COLOR_BTNFACE, RGB(1, 1, 1));
-    OverrideSysColor(COLOR_BTNTEXT, RGB(2, 2, 2));
-    button->SendMessage(WM_SYSCOLORCHANGE);
-    custom.SendMessage(WM_SYSCOLORCHANGE);
-    EXPECT_EQ(button->GetBtnFaceColor(), RGB(1, 1, 1));
-    EXPECT_EQ(button->m_crBtnText, RGB(2, 2, 2));
-    EXPECT_EQ(custom.GetBtnFaceColor(), RGB(9, 9, 9));
-    EXPECT_EQ(custom.m_crBtnText, RGB(6, 6, 6));
+TEST_F(ExtButtonTest, ColoursNotSetFollowThePalette) {
+    CExtButtonCtrl custom(&host);
+    custom.setGeometry(40, 10, 24, 24);
+    custom.SetBtnFaceColor(QColor(9, 9, 9));
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Button, QColor(1, 1, 1));
+    pal.setColor(QPalette::ButtonText, QColor(2, 2, 2));
+    host.setPalette(pal);
+    EXPECT_EQ(button.GetBtnFaceColor(), QColor(1, 1, 1));
+    EXPECT_EQ(button.GetBtnTextColor(), QColor(2, 2, 2));
+    EXPECT_EQ(At(Render(button), 12, 12), QColor(1, 1, 1));
+    EXPECT_EQ(custom.GetBtnFaceColor(), QColor(9, 9, 9));
+    EXPECT_EQ(custom.GetBtnTextColor(), QColor(2, 2, 2));
+    custom.SetBtnFaceColor({});
+    EXPECT_EQ(custom.GetBtnFaceColor(), QColor(1, 1, 1)) << "unset again";
 }
 
-TEST_F(ExtButtonTest, IconsLoadByIdAndAMissingOneFails) {
-    EXPECT_TRUE(button->LoadIconsById(16, 16, kIconResource));
-    EXPECT_NE(button->m_hIconNormal, nullptr);
-    EXPECT_EQ(button->m_cxImage, 16);
-    EXPECT_TRUE(button->LoadIcons(16, 16, "#920", nullptr, FALSE));
+TEST_F(ExtButtonTest, AnIconOnlyButtonHasTheNameItsOwnerGaveIt) {
+    button.setAccessibleName(QStringLiteral("Rescan"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Rescan"));
+    EXPECT_TRUE(iface->state().focusable);
 
-    EXPECT_FALSE(button->LoadIconsById(24, 24, 999));
-    EXPECT_EQ(button->m_hIconNormal, nullptr);
-
-    EXPECT_FALSE(button->LoadIconsById(24, 24, kIconResource, 999));
-    EXPECT_NE(button->m_hIconNormal, nullptr) << "the first icon stays loaded";
-    EXPECT_EQ(button->m_hIconPressed, nullptr);
-    EXPECT_EQ(button->m_cxImage, 16) << "and the size is not changed";
-
-    button->RemoveImages();
-    EXPECT_EQ(button->m_hIconNormal, nullptr);
-    EXPECT_EQ(button->m_cxImage, 0);
+    CExtButtonCtrl start(&host);
+    start.setText(QStringLiteral("&Start"));
+    QAccessibleInterface* startIface = QAccessible::queryAccessibleInterface(&start);
+    EXPECT_EQ(startIface->text(QAccessible::Name), QStringLiteral("Start"));
+    QSignalSpy clicks(&start, &QAbstractButton::clicked);
+    startIface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks.count() == 1; }, 2000))
+        << "Qt's button clicks after a short animation";
 }
 
-TEST_F(ExtButtonTest, SystemColourBitmapsMapEachColourOnce) {
+TEST_F(ExtButtonTest, IconsLoadByNameOrIdAndAMissingOneFails) {
+    EXPECT_TRUE(button.LoadIconsById(16, 16, 920));
+    EXPECT_FALSE(button.m_iconNormal.isNull());
+    EXPECT_EQ(button.m_cxImage, 16);
+    EXPECT_TRUE(button.LoadIcons(16, 16, QStringLiteral("920")));
+
+    EXPECT_FALSE(button.LoadIconsById(24, 24, 999));
+    EXPECT_TRUE(button.m_iconNormal.isNull());
+
+    EXPECT_FALSE(button.LoadIconsById(24, 24, 920, 999));
+    EXPECT_FALSE(button.m_iconNormal.isNull()) << "the first icon stays loaded";
+    EXPECT_TRUE(button.m_iconPressed.isNull());
+    EXPECT_EQ(button.m_cxImage, 16) << "and the size is not changed";
+    EXPECT_FALSE(BoundsOf(Render(button), kFace, false).isEmpty());
+
+    button.RemoveImages();
+    EXPECT_TRUE(button.m_iconNormal.isNull());
+    EXPECT_EQ(button.m_cxImage, 0);
+    EXPECT_EQ(button.sizeHint(), QSize(9, 9)) << "nothing but the margins";
+}
+
+TEST_F(ExtButtonTest, BitmapsTakeThePaletteMappingEachColourOnce) {
     // Replacements that are themselves source colours: a second pass would map them again.
-    OverrideSysColor(COLOR_BTNTEXT, RGB(128, 128, 128));
-    OverrideSysColor(COLOR_BTNSHADOW, RGB(192, 192, 192));
-    OverrideSysColor(COLOR_BTNFACE, RGB(255, 255, 255));
-    OverrideSysColor(COLOR_BTNHIGHLIGHT, RGB(0, 0, 0));
-    const std::vector<COLORREF> normal = {RGB(128, 128, 128), RGB(192, 192, 192),
-                                          RGB(255, 255, 255), RGB(0, 0, 0), RGB(10, 20, 30)};
-    const std::vector<COLORREF> disabled = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255),
-                                            RGB(255, 255, 255), RGB(10, 20, 30)};
-    for (const UINT id : {kTableBitmap, kTrueColourBitmap}) {
-        ASSERT_TRUE(button->LoadBitmaps(5, 1, id)) << id;
-        for (const auto& [hBitmap, expected] :
-             {std::pair{button->m_hBitmapNormal, normal}, {button->m_hBitmapDisabled, disabled}}) {
-            const QImage& image = BitmapToQt(hBitmap);
-            ASSERT_EQ(image.size(), QSize(5, 1)) << id;
-            for (int x = 0; x < 5; ++x) {
-                EXPECT_EQ(ToColorRef(image.pixel(x, 0)), expected[static_cast<size_t>(x)])
-                    << "bitmap " << id << " pixel " << x;
-            }
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::ButtonText, QColor(128, 128, 128));
+    pal.setColor(QPalette::Dark, QColor(192, 192, 192));
+    pal.setColor(QPalette::Button, QColor(255, 255, 255));
+    pal.setColor(QPalette::Light, QColor(0, 0, 0));
+    host.setPalette(pal);
+    // The five pixels of each fixture: black, dark grey, light grey, white, another colour.
+    const QColor normal[] = {QColor(128, 128, 128), QColor(192, 192, 192), QColor(255, 255, 255),
+                             QColor(0, 0, 0), QColor(10, 20, 30)};
+    const QColor disabled[] = {QColor(0, 0, 0), QColor(255, 255, 255), QColor(255, 255, 255),
+                               QColor(255, 255, 255), QColor(10, 20, 30)};
+    for (const unsigned id : {910U, 911U}) {  // with a colour table, and without
+        ASSERT_TRUE(button.LoadBitmaps(5, 1, id)) << id;
+        for (int x = 0; x < 5; ++x) {
+            EXPECT_EQ(button.m_bitmapNormal.pixelColor(x, 0), normal[x]) << id << " " << x;
+            EXPECT_EQ(button.m_bitmapDisabled.pixelColor(x, 0), disabled[x]) << id << " " << x;
         }
     }
-    EXPECT_FALSE(button->LoadBitmaps(5, 1, 999));
+    pal.setColor(QPalette::ButtonText, QColor(1, 2, 3));
+    host.setPalette(pal);
+    EXPECT_EQ(button.m_bitmapNormal.pixelColor(0, 0), QColor(1, 2, 3)) << "a new palette";
+
+    button.resize(40, 24);
+    EXPECT_EQ(At(Render(button), 4 + 4, (24 - 1) / 2), QColor(10, 20, 30));
+    button.setEnabled(false);
+    EXPECT_EQ(At(Render(button), 4, (24 - 1) / 2), QColor(0, 0, 0)) << "the disabled variant";
+
+    EXPECT_FALSE(button.LoadBitmaps(5, 1, 999));
+    EXPECT_TRUE(button.m_bitmapNormal.isNull());
 }
 
 }  // namespace

@@ -1,109 +1,37 @@
-// The hyperlink: set-up, the active zone over the text, colours, cursor, tip, clicks and keys,
-// through real events on a dialog's statics and on their rendered pictures.
-#include <QImage>
-#include <QToolTip>
-#include <QWidget>
-#include <string>
-#include <vector>
+// The hyperlink: its URL, the active zone over the text, colours on light and dark palettes,
+// cursor, tip, clicks, keys and what assistive technology gets, through events and pictures.
+#include <gtest/gtest.h>
 
-#include "Cursor.h"
-#include "DataExchange.h"
-#include "Dialog.h"
-#include "DialogTemplate.h"
-#include "GuiFixture.h"
+#include <QAccessible>
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include "ControlImages.h"
+#include "FakeDesktop.h"
 #include "HyperLink.h"
-#include "Shell.h"
-#include "SysColors.h"
-#include "WindowDC.h"
+#include "ReadableColor.h"
 
 namespace {
 
-constexpr UINT kDialog = 960;
-constexpr int kLeft = 1055;
-constexpr int kCentred = 1007;
-constexpr int kIcon = 1060;
-constexpr int kNoPrefix = 1061;
-constexpr char kHomepage[] = "https://tavolix.example.org/";
+const QString kMail = QStringLiteral("mailto:ann@example.org");
+const QString kHomepage = QStringLiteral("https://tavolix.example.org/");
+const QColor kWhite(255, 255, 255);
 
-using K = ControlKind;
-
-const DialogItemTemplate kItems[] = {
-    {kLeft, K::Static, "mailto:ann@example.org", WS_VISIBLE | SS_LEFT, 0, 5, 5, 120, 10},
-    {kCentred, K::Static, "homepage", WS_VISIBLE | SS_CENTER, 0, 5, 20, 120, 10},
-    {kIcon, K::Static, "", WS_VISIBLE | SS_ICON, 0, 5, 35, 16, 16, 920},
-    {kNoPrefix, K::Static, "plain", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 40, 35, 60, 10},
-};
-const DialogTemplate kTemplate = {kDialog, "Links", WS_POPUP | WS_VISIBLE, 0, 0,     0,
-                                  140,     60,      "MS Sans Serif",       8, kItems};
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kLinkColor = RGB(255, 0, 0);
-constexpr COLORREF kVisitedColor = RGB(0, 255, 0);
-constexpr COLORREF kHoverColor = RGB(0, 0, 255);
-constexpr COLORREF kFace = RGB(200, 190, 180);
-constexpr COLORREF kWindowText = RGB(60, 60, 60);
-
-class CRecordingOpener : public IUrlOpener {
-public:
-    bool Open(const std::string& target) override {
-        opened.push_back(target);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
-
-// Gives the tests the control's tip.
-class CTestLink : public CHyperLink {
-public:
-    std::string RegisteredTip() {
-        std::string text;
-        return m_toolTip.GetText(text, this) ? text : "<none>";
-    }
-};
-
-// Binds the links the way the about page does: in OnInitDialog, before the set-up runs.
-class CLinkDialog : public CDialog {
-public:
-    CLinkDialog() : CDialog(kDialog) {}
-    CTestLink left, centred, icon, noPrefix;
-    int oks = 0;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override {
-        CDialog::DoDataExchange(pDX);
-        DDX_Control(pDX, kLeft, left);
-        DDX_Control(pDX, kCentred, centred);
-        DDX_Control(pDX, kIcon, icon);
-        DDX_Control(pDX, kNoPrefix, noPrefix);
-    }
-    BOOL OnInitDialog() override {
-        CDialog::OnInitDialog();
-        for (CTestLink* link : {&left, &centred, &icon, &noPrefix}) {
-            link->SetLinkColors(kLinkColor, kVisitedColor, kHoverColor);
-            link->SetBackColor(kWhite);
-            link->SetHandCursor(LoadStandardCursor(IDC_HAND));
-        }
-        centred.SetUrl(kHomepage);
-        icon.SetUrl(kHomepage);
-        noPrefix.SetUrl(kHomepage);
-        left.m_strTipText = "eMail : ann@example.org";
-        return TRUE;
-    }
-    void OnOK() override { ++oks; }
-};
-
-// Which of the three link colours the non-background pixels lean to: 'r', 'g', 'b', '-' for
-// none and '?' for a mix. Antialiased edges are blends with white, so the order of the
-// channels tells the colour.
-char InkColour(const QImage& image, QRgb background) {
+// Which of red, green and blue the pixels that are not the background lean to: 'r', 'g', 'b',
+// '-' for none and '?' for a mix. Antialiased edges are blends with the background, so the
+// order of the channels still tells the colour.
+char InkColour(const QImage& image, const QColor& background) {
     char found = '-';
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            if ((p & 0xFFFFFFU) == (background & 0xFFFFFFU)) {
+            const QColor p = At(image, x, y);
+            if (p == background) {
                 continue;
             }
-            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            const int r = p.red(), g = p.green(), b = p.blue();
             const char c = r > g && r > b ? 'r' : g > r && g > b ? 'g' : b > r && b > g ? 'b' : '?';
             if (found != '-' && found != c) {
                 return '?';
@@ -114,203 +42,259 @@ char InkColour(const QImage& image, QRgb background) {
     return found;
 }
 
-class HyperLinkTest : public GuiFixture {
-protected:
-    void SetUp() override {
-        OverrideSysColor(COLOR_BTNFACE, kFace);
-        OverrideSysColor(COLOR_WINDOWTEXT, kWindowText);
-        RegisterDialogTemplate(kTemplate);
-        ASSERT_TRUE(dialog.Create(kDialog));
-        PumpMessages();  // the deferred set-up
-    }
-    void TearDown() override {
-        QToolTip::hideText();
-        dialog.DestroyWindow();
-        ResetSysColorOverrides();
-    }
-
-    static int TextWidth(CWnd& wnd) {
-        CWindowDC dc(nullptr);
-        dc.SelectObject(CFont::FromHandle(reinterpret_cast<HFONT>(wnd.SendMessage(WM_GETFONT))));
-        return dc.GetTextExtent(wnd.GetWindowText()).cx;
-    }
-    void ClickAt(CWnd& wnd, CPoint point) {
-        MoveTo(wnd, point);
-        SendMouse(wnd, QEvent::MouseButtonPress, point, Qt::LeftButton);
-        SendMouse(wnd, QEvent::MouseButtonRelease, point, Qt::LeftButton);
-    }
-    static bool HandShown(CWnd& wnd) {
-        return wnd.GetQWidget()->cursor().shape() == Qt::PointingHandCursor;
-    }
-
-    CRecordingOpener opener;
-    CUrlOpenerScope openerScope{opener};
-    CLinkDialog dialog;
-};
-
-TEST_F(HyperLinkTest, SetUpLinksATextWithoutUrlToItselfAndKeepsItATextStatic) {
-    EXPECT_EQ(dialog.left.GetUrl(), "mailto:ann@example.org");
-    EXPECT_EQ(dialog.centred.GetUrl(), kHomepage);
-    EXPECT_EQ(dialog.icon.GetUrl(), kHomepage);
-    for (CHyperLink* link : {&dialog.left, &dialog.centred}) {
-        EXPECT_NE(link->GetStyle() & SS_NOTIFY, 0U);
-        EXPECT_TRUE(link->IsTextStyle()) << "SS_NOTIFY is outside the type byte";
-        LOGFONT lf;
-        ASSERT_GT(
-            GetObject(reinterpret_cast<HFONT>(link->SendMessage(WM_GETFONT)), sizeof(LOGFONT), &lf),
-            0);
-        EXPECT_EQ(lf.lfUnderline, 1);
-    }
-    EXPECT_FALSE(dialog.icon.IsTextStyle());
-    EXPECT_FALSE(dialog.noPrefix.IsTextStyle()) << "a text style with another low-byte bit";
-
-    dialog.left.SetUnderlined(false);
-    LOGFONT lf;
-    GetObject(reinterpret_cast<HFONT>(dialog.left.SendMessage(WM_GETFONT)), sizeof(LOGFONT), &lf);
-    EXPECT_EQ(lf.lfUnderline, 0);
+void MoveTo(QWidget& widget, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), widget.mapToGlobal(QPointF(pos)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
 }
 
-TEST_F(HyperLinkTest, OnlyTheTextIsActiveForCursorAndClicks) {
+bool HandShown(const QWidget& widget) {
+    return widget.cursor().shape() == Qt::PointingHandCursor;
+}
+
+class HyperLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, kWhite);
+        pal.setColor(QPalette::Link, QColor(0, 0, 200));
+        pal.setColor(QPalette::LinkVisited, QColor(120, 0, 120));
+        host.setPalette(pal);
+        host.resize(320, 80);
+        left.setGeometry(10, 10, 300, 20);
+        centred.setGeometry(10, 40, 300, 20);
+        centred.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        centred.SetUrl(kHomepage);
+        host.show();
+    }
+    void TearDown() override { QToolTip::hideText(); }
+
+    int TextWidth(const CHyperLink& link) const {
+        return link.fontMetrics().horizontalAdvance(link.text());
+    }
+
+    CUrlRecorder urls;
+    QWidget host;
+    CHyperLink left{kMail, urls, &host};
+    CHyperLink centred{QStringLiteral("homepage"), urls, &host};
+};
+
+TEST_F(HyperLinkTest, ALinkWithoutUrlLinksToItsOwnText) {
+    EXPECT_EQ(left.GetUrl(), kMail);
+    EXPECT_EQ(centred.GetUrl(), kHomepage);
+    left.setText(QStringLiteral("https://example.org/"));
+    EXPECT_EQ(left.GetUrl(), QStringLiteral("https://example.org/"));
+    left.SetUrl(kHomepage);
+    EXPECT_EQ(left.GetUrl(), kHomepage);
+}
+
+TEST_F(HyperLinkTest, OnlyTheTextIsActiveForCursorHoverAndClicks) {
     struct Case {
-        CTestLink* link;
-        int zoneLeft;  // the text's extent in client coordinates
+        CHyperLink* link;
+        int zoneLeft;  // the text's extent
         int zoneRight;
     };
-    const int leftWidth = TextWidth(dialog.left);
-    const int centredWidth = TextWidth(dialog.centred);
-    const CSize centredSize = SizeOf(dialog.centred);
-    const int d = (centredSize.cx - centredWidth) / 2;
+    const int leftStart = left.contentsRect().left();
+    const int d = (centred.contentsRect().width() - TextWidth(centred)) / 2;
+    const int centredStart = centred.contentsRect().left() + d;
     ASSERT_GT(d, 4);
-    ASSERT_LT(leftWidth, SizeOf(dialog.left).cx - 4);
-    for (const Case& c :
-         {Case{&dialog.left, 0, leftWidth}, Case{&dialog.centred, d, centredSize.cx - d}}) {
-        CTestLink& link = *c.link;
-        const int bottom = SizeOf(link).cy - 1;
-        for (const CPoint inside : {CPoint(c.zoneLeft, 0), CPoint(c.zoneRight - 1, bottom)}) {
+    for (const Case& c : {Case{&left, leftStart, leftStart + TextWidth(left)},
+                          Case{&centred, centredStart, centredStart + TextWidth(centred)}}) {
+        CHyperLink& link = *c.link;
+        const int bottom = link.height() - 1;
+        for (const QPoint inside : {QPoint(c.zoneLeft, 0), QPoint(c.zoneRight - 1, bottom)}) {
             MoveTo(link, inside);
-            EXPECT_TRUE(link.IsPointerOverText()) << link.GetWindowText() << " " << inside.x;
-            EXPECT_TRUE(HandShown(link)) << link.GetWindowText() << " " << inside.x;
+            EXPECT_TRUE(link.IsPointerOverText(inside)) << link.text().toStdString() << inside.x();
+            EXPECT_TRUE(HandShown(link)) << link.text().toStdString() << " " << inside.x();
         }
-        for (const CPoint beside : {CPoint(c.zoneLeft - 1, 2), CPoint(c.zoneRight, 2)}) {
-            if (beside.x < 0) {
-                continue;
-            }
+        for (const QPoint beside : {QPoint(c.zoneLeft - 1, 2), QPoint(c.zoneRight, 2)}) {
             MoveTo(link, beside);
-            EXPECT_FALSE(link.IsPointerOverText()) << link.GetWindowText() << " " << beside.x;
-            EXPECT_FALSE(HandShown(link)) << link.GetWindowText() << " " << beside.x;
-            ClickAt(link, beside);
-            EXPECT_TRUE(opener.opened.empty()) << "a click beside the text opens nothing";
+            EXPECT_FALSE(link.IsPointerOverText(beside)) << link.text().toStdString();
+            EXPECT_FALSE(HandShown(link)) << link.text().toStdString() << " " << beside.x();
+            QTest::mouseClick(&link, Qt::LeftButton, {}, beside);
+            EXPECT_TRUE(urls.opened.empty()) << "a click beside the text opens nothing";
             EXPECT_FALSE(link.IsVisited());
         }
     }
 
-    ClickAt(dialog.centred, CPoint(centredSize.cx / 2, 1));
-    EXPECT_EQ(opener.opened, std::vector<std::string>{kHomepage});
-    EXPECT_TRUE(dialog.centred.IsVisited());
+    QTest::mouseClick(&centred, Qt::LeftButton, {}, QPoint(centred.width() / 2, 1));
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(kHomepage)});
+    EXPECT_TRUE(centred.IsVisited());
 
     // Only web and mail links reach the desktop; the link is visited all the same.
-    dialog.left.SetUrl("/usr/bin/xterm");
-    ClickAt(dialog.left, CPoint(1, 1));
-    EXPECT_EQ(opener.opened.size(), 1U);
-    EXPECT_TRUE(dialog.left.IsVisited());
+    left.SetUrl(QStringLiteral("/usr/bin/xterm"));
+    QTest::mouseClick(&left, Qt::LeftButton, {}, QPoint(leftStart + 1, 1));
+    EXPECT_EQ(urls.opened.size(), 1U);
+    EXPECT_TRUE(left.IsVisited());
 }
 
 TEST_F(HyperLinkTest, HoverBeatsVisitedWhichBeatsTheLinkColour) {
-    CTestLink& link = dialog.left;
-    const QRgb white = qRgb(255, 255, 255);
-    EXPECT_EQ(InkColour(Render(link), white), 'r');
+    left.SetLinkColors(QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255));
+    left.SetBackColor(kWhite);
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'r');
 
-    MoveTo(link, CPoint(2, 2));
-    clock.Advance(10);
-    EXPECT_EQ(InkColour(Render(link), white), 'b');
+    SendEnter(left, QPoint(3, 3));
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'b');
 
-    SendMouse(link, QEvent::MouseButtonPress, CPoint(2, 2), Qt::LeftButton);
-    SendMouse(link, QEvent::MouseButtonRelease, CPoint(2, 2), Qt::LeftButton);
-    EXPECT_EQ(opener.opened, std::vector<std::string>{"mailto:ann@example.org"});
-    EXPECT_TRUE(link.IsVisited());
-    clock.Advance(10);
-    EXPECT_EQ(InkColour(Render(link), white), 'b') << "still hovered after the click";
+    QTest::mouseClick(&left, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(kMail)});
+    EXPECT_TRUE(left.IsVisited());
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'b') << "still hovered after the click";
 
-    SetPointer(link, CPoint(SizeOf(link).cx - 1, 2));  // beside the text, no move event
-    clock.Advance(10);
-    EXPECT_EQ(InkColour(Render(link), white), 'g');
+    MoveTo(left, QPoint(left.width() - 1, 3));  // beside the text
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'g');
 
-    link.SetVisited(false);
-    EXPECT_EQ(InkColour(Render(link), white), 'r');
+    SendEnter(left, QPoint(3, 3));
+    SendLeave(left);
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'g');
+    left.SetVisited(false);
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'r');
+
+    SendEnter(left, QPoint(3, 3));
+    host.hide();
+    host.show();
+    EXPECT_EQ(InkColour(Render(left), kWhite), 'r') << "hidden under the pointer: no hover";
 }
 
-TEST_F(HyperLinkTest, BackgroundIsTheFaceColourUnlessOneIsSet) {
-    CTestLink& link = dialog.left;
-    const CSize size = SizeOf(link);
-    EXPECT_EQ(Render(link).pixel(size.cx - 1, size.cy - 1), qRgb(255, 255, 255));
-    link.SetBackColor(0xFFFFFFFFU);
-    EXPECT_EQ(link.GetBackColor(), kFace);
-    EXPECT_EQ(Render(link).pixel(size.cx - 1, size.cy - 1),
-              qRgb(GetRValue(kFace), GetGValue(kFace), GetBValue(kFace)));
-}
-
-TEST_F(HyperLinkTest, AStaticThatIsNotPlainTextIsActiveAllOverAndKeepsItsColours) {
-    for (CTestLink* link : {&dialog.icon, &dialog.noPrefix}) {
-        const CSize size = SizeOf(*link);
-        const QImage before = Render(*link);
-        MoveTo(*link, CPoint(size.cx - 1, size.cy - 1));
-        EXPECT_TRUE(link->IsPointerOverText());
-        EXPECT_TRUE(HandShown(*link));
-        clock.Advance(10);
-        EXPECT_TRUE(Render(*link) == before) << "no hover colour, no hover timer";
-    }
-    const QImage text = Render(dialog.noPrefix);
-    EXPECT_EQ(text.pixel(0, 0), qRgb(GetRValue(kFace), GetGValue(kFace), GetBValue(kFace)))
-        << "the static's own background";
-    bool windowText = false;
-    for (int y = 0; y < text.height(); ++y) {
-        for (int x = 0; x < text.width(); ++x) {
-            windowText = windowText || text.pixel(x, y) == qRgb(60, 60, 60);
+// A theme that sets only its window colours keeps Qt's pure blue links; they must not
+// vanish into a dark window. The background is filled only when one is set.
+TEST_F(HyperLinkTest, PaletteLinkColoursAreReadableOnLightAndDarkWindows) {
+    struct Theme {
+        const char* name;
+        QColor window;
+        QColor link;
+        QColor visited;
+        bool linkKept;  // readable as it is
+    };
+    const Theme themes[] = {
+        {"light", kWhite, QColor(0, 0, 255), QColor(255, 0, 255), true},
+        {"dark, blue links", QColor(53, 53, 53), QColor(0, 0, 255), QColor(255, 0, 255), false},
+        {"dark, its own links", QColor(30, 30, 30), QColor(90, 170, 255), QColor(200, 140, 255),
+         true},
+        {"black", QColor(0, 0, 0), QColor(0, 0, 128), QColor(128, 0, 128), false},
+    };
+    for (const Theme& theme : themes) {
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, theme.window);
+        pal.setColor(QPalette::Link, theme.link);
+        pal.setColor(QPalette::LinkVisited, theme.visited);
+        host.setPalette(pal);
+        for (const QColor& ink :
+             {left.GetLinkColor(), left.GetVisitedColor(), left.GetHoverColor()}) {
+            EXPECT_GE(ContrastRatio(ink, theme.window), 4.5) << theme.name;
         }
+        EXPECT_NE(left.GetHoverColor(), left.GetLinkColor()) << theme.name;
+        EXPECT_EQ(left.GetLinkColor() == theme.link, theme.linkKept) << theme.name;
+
+        const QImage image = Render(left);
+        EXPECT_EQ(At(image, left.width() - 1, left.height() - 1), theme.window) << theme.name;
+        EXPECT_FALSE(BoundsOf(image, left.GetLinkColor()).isEmpty()) << theme.name;
     }
-    EXPECT_TRUE(windowText) << "in the parent's colours, not the link's";
-
-    const CSize iconSize = SizeOf(dialog.icon);
-    ClickAt(dialog.icon, CPoint(iconSize.cx - 1, iconSize.cy - 1));
-    EXPECT_EQ(opener.opened, std::vector<std::string>{kHomepage});
+    left.SetBackColor(QColor(10, 20, 30));
+    EXPECT_EQ(left.GetBackColor(), QColor(10, 20, 30));
+    EXPECT_EQ(At(Render(left), left.width() - 1, left.height() - 1), QColor(10, 20, 30));
 }
 
-TEST_F(HyperLinkTest, TheTipIsTheTextSetBeforeSetUpAndShowsAfterTheInitialDelay) {
-    EXPECT_EQ(dialog.left.RegisteredTip(), "eMail : ann@example.org");
-    dialog.left.m_strTipText = "changed later";
-    PumpMessages();
-    EXPECT_EQ(dialog.left.RegisteredTip(), "eMail : ann@example.org");
-
-    MoveTo(dialog.left, CPoint(2, 2));
-    clock.Advance(399);
-    EXPECT_FALSE(QToolTip::isVisible());
-    clock.Advance(1);
-    EXPECT_EQ(QToolTip::text().toStdString(), "eMail : ann@example.org");
+TEST_F(HyperLinkTest, UnderlineCanBeTurnedOff) {
+    // An underline is a row of ink across (nearly) the whole text.
+    auto underlined = [this] {
+        const QImage image = Render(left);
+        const QRect text = left.TextRect();
+        for (int y = 0; y < image.height(); ++y) {
+            int ink = 0;
+            for (int x = text.left(); x <= text.right(); ++x) {
+                ink += At(image, x, y) != kWhite ? 1 : 0;
+            }
+            if (ink > text.width() * 9 / 10) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(left.IsUnderlined());
+    EXPECT_TRUE(underlined());
+    left.SetUnderlined(false);
+    EXPECT_FALSE(left.IsUnderlined());
+    EXPECT_FALSE(underlined());
 }
 
-TEST_F(HyperLinkTest, AFocusedLinkOpensOnReturnOrSpaceAndHasAName) {
-    QWidget* widget = dialog.left.GetQWidget();
-    EXPECT_EQ(widget->accessibleName().toStdString(), "mailto:ann@example.org");
-    EXPECT_EQ(widget->accessibleDescription().toStdString(), "mailto:ann@example.org");
-    EXPECT_EQ(dialog.centred.GetQWidget()->accessibleDescription().toStdString(), kHomepage);
-    EXPECT_NE(widget->focusPolicy() & Qt::TabFocus, 0);
+TEST_F(HyperLinkTest, APictureLinkIsActiveAllOverAndKeepsItsLook) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    CHyperLink icon(QString(), urls, &host);
+    icon.setPixmap(picture);
+    icon.SetUrl(kHomepage);
+    icon.setGeometry(10, 60, 40, 16);
+    icon.show();
+    EXPECT_FALSE(icon.IsTextStyle());
 
-    widget->setFocus();
-    SendKey(widget, Qt::Key_Return);
-    EXPECT_EQ(opener.opened, std::vector<std::string>{"mailto:ann@example.org"});
-    EXPECT_TRUE(dialog.left.IsVisited());
-    EXPECT_EQ(dialog.oks, 0) << "Return went to the link, not to the dialog";
-    SendKey(widget, Qt::Key_Space, " ");
-    EXPECT_EQ(opener.opened.size(), 2U);
+    const QImage before = Render(icon);
+    const QPoint corner(icon.width() - 1, icon.height() - 1);
+    SendEnter(icon, corner);
+    MoveTo(icon, corner);
+    EXPECT_TRUE(icon.IsPointerOverText(corner));
+    EXPECT_TRUE(HandShown(icon));
+    EXPECT_TRUE(Render(icon) == before) << "no hover colour";
+    QTest::mouseClick(&icon, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(kHomepage)});
 }
 
-TEST_F(HyperLinkTest, ALinkCreatedAsItsOwnWindowIsSetUpAtOnce) {
-    CHyperLink link;
-    link.m_strTipText = "tip";
-    ASSERT_TRUE(link.Create("https://example.org/", WS_CHILD | WS_VISIBLE | SS_LEFT,
-                            CRect(0, 0, 100, 16), &dialog, 70));
-    EXPECT_EQ(link.GetUrl(), "https://example.org/");
-    EXPECT_NE(link.GetStyle() & SS_NOTIFY, 0U);
+TEST_F(HyperLinkTest, TheTipIsTheOwnersText) {
+    left.m_strTipText = QStringLiteral("eMail : ann@example.org");
+    QHelpEvent help(QEvent::ToolTip, QPoint(3, 3), left.mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(&left, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("eMail : ann@example.org"));
+}
+
+TEST_F(HyperLinkTest, AFocusedLinkOpensOnReturnEnterOrSpaceAndShowsItsFocus) {
+    QDialog dialog;
+    QPushButton ok(QStringLiteral("OK"), &dialog);
+    ok.setDefault(true);
+    CHyperLink link(kMail, urls, &dialog);
+    link.setGeometry(0, 30, 200, 20);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(link.focusPolicy(), Qt::StrongFocus);
+
+    const QImage unfocused = Render(link);
+    link.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(link.hasFocus());
+    EXPECT_FALSE(Render(link) == unfocused) << "a visible focus indicator";
+
+    QTest::keyClick(&link, Qt::Key_Return);
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(kMail)});
+    EXPECT_TRUE(link.IsVisited());
+    EXPECT_EQ(accepted.count(), 0) << "Return went to the link, not to the dialog";
+    QTest::keyClick(&link, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&link, Qt::Key_Space);
+    EXPECT_EQ(urls.opened.size(), 3U);
+}
+
+TEST_F(HyperLinkTest, AssistiveTechnologyGetsALinkWithItsTextAndAPressAction) {
+    left.m_strTipText = QStringLiteral("eMail : ann@example.org");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&left);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Link);
+    EXPECT_EQ(iface->text(QAccessible::Name), kMail);
+    EXPECT_EQ(iface->text(QAccessible::Description), left.m_strTipText);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&centred)->text(QAccessible::Description),
+              kHomepage)
+        << "without a tip, its target";
+    EXPECT_TRUE(iface->state().linked);
+    EXPECT_TRUE(iface->state().focusable);
+    EXPECT_FALSE(iface->state().traversed);
+
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(kMail)});
+    EXPECT_TRUE(iface->state().traversed);
+
+    left.setText(QStringLiteral("Write to Ann"));
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Write to Ann"));
 }
 
 }  // namespace
