@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -52,10 +53,11 @@ QList<QWidget*> TabStopsOf(QWidget* page) {
 
 }  // namespace
 
-CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder, QWidget* parent)
+CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder,
+                         ITrayHost* pTrayHost, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
-      m_trayIcon(context.clock),
+      m_trayIcon(context.clock, pTrayHost != nullptr ? *pTrayHost : m_desktopTrayHost),
       m_context(context),
       m_strProgramFolder(std::move(strProgramFolder)) {
     setWindowTitle(QStringLiteral("Tavolix"));
@@ -90,6 +92,9 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     m_btnRescan.setToolTip(tr("Rescan"));
     m_lblRescan.setText(tr("Rescan"));
     m_lblRescan.setBuddy(&m_btnRescan);
+    QSizePolicy statusPolicy = m_lblStatus.sizePolicy();
+    statusPolicy.setRetainSizeWhenHidden(true);
+    m_lblStatus.setSizePolicy(statusPolicy);
     connect(&m_btnRescan, &QAbstractButton::clicked, this, [this] { ScanPackages(); });
     connect(&m_cboPackages, &QComboBox::activated, this, &CTavolixDlg::OnSelChangePackages);
 
@@ -109,6 +114,18 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
 
     SetTabOrder();
     m_tabCtrl.setFocus();
+    // From anywhere in the window, also from a control that takes Page Up/Down itself.
+    const auto addShortcut = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            const int count = m_tabCtrl.count();
+            m_tabCtrl.setCurrentIndex((m_tabCtrl.currentIndex() + step + count) % count);
+        });
+    };
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
 
     ScanPackages();
 

@@ -14,6 +14,7 @@
 
 #include "ColorLabel.h"
 #include "ExtButtonCtrl.h"
+#include "TrayHost.h"
 #include "TrayIcon.h"
 
 class CIntervalPage;
@@ -29,9 +30,10 @@ class CTavolixDlg : public QDialog {
 
 public:
     // `strProgramFolder` is where packages are looked for; empty means the program's own
-    // folder (tests pass a folder of their own).
+    // folder. `pTrayHost` is the tray the icon goes to; null: the desktop's. (Tests pass
+    // their own of both.)
     explicit CTavolixDlg(const CUiContext& context, std::string strProgramFolder = {},
-                         QWidget* parent = nullptr);
+                         ITrayHost* pTrayHost = nullptr, QWidget* parent = nullptr);
     ~CTavolixDlg() override;
 
     // Package discovery and selection.
@@ -59,6 +61,7 @@ public:
     QAction* m_actHideShow = nullptr;
     QAction* m_actReset = nullptr;
     QAction* m_actQuit = nullptr;
+    CDesktopTrayHost m_desktopTrayHost;  // before the icon, which may be given it
     CTrayIcon m_trayIcon;
 
 public slots:

@@ -103,8 +103,11 @@ void CTavolixDlg::OnSelChangePackages() {
 
 void CTavolixDlg::ShowNoPackagesMessage() {
     m_lblStatus.SetColorText(QString::fromLatin1(kNoPackagesText), kNoPackagesColor);
+    m_lblStatus.setVisible(true);
 }
 
 void CTavolixDlg::ClearStatusMessage() {
     m_lblStatus.SetColorText(QString());
+    // An empty label is read out as its group's title; hidden, it keeps its place.
+    m_lblStatus.setVisible(false);
 }

@@ -13,6 +13,15 @@
 
 #include "FakeDesktop.h"
 #include "Settings.h"
+#include "TrayHost.h"
+
+// A tray that is there, so that hiding to it hides.
+class CFakeTrayHost : public ITrayHost {
+public:
+    bool isAvailable() const override { return available; }
+    TrayHostKind kind() const override { return TrayHostKind::XEmbed; }
+    bool available = true;
+};
 
 class AppFixture : public testing::Test {
 protected:
@@ -53,4 +62,5 @@ protected:
     }
 
     CFakeDesktop desktop;
+    CFakeTrayHost trayHost;
 };

@@ -14,7 +14,7 @@ namespace {
 class DiscoveryTest : public AppFixture {
 protected:
     std::unique_ptr<CTavolixDlg> OpenMainWindow() {
-        return std::make_unique<CTavolixDlg>(desktop.context, ProgramFolder());
+        return std::make_unique<CTavolixDlg>(desktop.context, ProgramFolder(), &trayHost);
     }
 
     static std::vector<std::string> ListItems(CTavolixDlg& dlg) {

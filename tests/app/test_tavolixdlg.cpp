@@ -36,8 +36,8 @@ public:
 class MainWindowTest : public AppFixture {
 protected:
     std::unique_ptr<CTavolixDlg> OpenMainWindow(const CUiContext* context = nullptr) {
-        auto dlg =
-            std::make_unique<CTavolixDlg>(context ? *context : desktop.context, ProgramFolder());
+        auto dlg = std::make_unique<CTavolixDlg>(context ? *context : desktop.context,
+                                                 ProgramFolder(), &trayHost);
         dlg->show();
         return dlg;
     }
@@ -328,7 +328,15 @@ TEST_F(MainWindowTest, TabReachesEveryControlAndEachHasAName) {
             EXPECT_TRUE(reached.contains(&dlg->m_pAboutPage->m_homepageLink));
         }
     }
-    EXPECT_EQ(SpokenName(&dlg->m_cboPackages), "Selected file");
+    // On Linux a list's name is what it shows; its caption comes as its label.
+    EXPECT_EQ(dlg->m_cboPackages.accessibleName(), "Selected file");
+    const auto labels =
+        QAccessible::queryAccessibleInterface(&dlg->m_cboPackages)->relations(QAccessible::Label);
+    QStringList labelTexts;
+    for (const auto& label : labels) {
+        labelTexts.append(label.first->text(QAccessible::Name));
+    }
+    EXPECT_TRUE(labelTexts.contains("Selected file :")) << labelTexts.join(", ").toStdString();
     EXPECT_EQ(SpokenName(&dlg->m_btnRescan), "Rescan");
     EXPECT_EQ(SpokenName(&dlg->m_btnStart), "Start");
 }
@@ -340,7 +348,9 @@ TEST_F(MainWindowTest, EveryVisibleTextIsSpoken) {
     EXPECT_EQ(SpokenName(&dlg->m_lblStatus), "No files founded !");
     AddSamplePackage("sample.tvx");
     dlg->m_btnRescan.click();
-    EXPECT_EQ(SpokenName(&dlg->m_lblStatus), "");
+    // Empty, it would be read out as its group's title: it leaves the screen, not its place.
+    EXPECT_FALSE(dlg->m_lblStatus.isVisible());
+    EXPECT_GT(dlg->m_lblStatus.height(), 0);
 
     const QRegularExpression readOut("^\\d+:\\d\\d:\\d\\d$");
     bool readOutSeen = false;

@@ -109,7 +109,7 @@ TEST_P(HostilePackageTest, OneMessageThePositionRuleAndTheScheduleGoesOn) {
     const fs::path bad = PathOf("bad.tvx");
     ASSERT_NO_THROW(row.make(bad));
     SetSetting("Position1", std::to_string(row.start));
-    m_dlg = std::make_unique<CTavolixDlg>(desktop.context, ProgramFolder());
+    m_dlg = std::make_unique<CTavolixDlg>(desktop.context, ProgramFolder(), &trayHost);
     ASSERT_EQ(Page().GetPackagePath(), bad.string());
     ASSERT_EQ(Page().m_nPosition, row.start);
 
