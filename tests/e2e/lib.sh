@@ -107,15 +107,16 @@ e2e_work_area_excludes_taskbar() {
   ((b - t < E2E_SCREEN_HEIGHT))
 }
 
-# e2e_start_desktop [top]: Xvfb on the first free display from :50 up, 1280x800x24, and icewm
+# e2e_start_desktop [top]: Xvfb on the first free display from :50 up, 1280x800x24 (or
+# E2E_SCREEN_WIDTH x E2E_SCREEN_HEIGHT), and icewm
 # with a private configuration (taskbar at the top with "top"); returns once the tray is there
 # and the work area excludes the taskbar. Exports DISPLAY and a private XDG_RUNTIME_DIR, HOME
 # and XDG_CONFIG_HOME, and makes Qt use X11.
 e2e_start_desktop() {
   local where=${1:-bottom}
   e2e_require_tools
-  E2E_SCREEN_WIDTH=1280
-  E2E_SCREEN_HEIGHT=800
+  E2E_SCREEN_WIDTH=${E2E_SCREEN_WIDTH:-1280}
+  E2E_SCREEN_HEIGHT=${E2E_SCREEN_HEIGHT:-800}
   local n xvfb=""
   for ((n = 50; n < 100; n++)); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
