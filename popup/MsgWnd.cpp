@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -59,6 +60,14 @@ std::int64_t Nanoseconds(clockid_t clock) {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// Screen readers announce a notification; a plain widget would be a silent "filler".
+QAccessibleInterface* MsgWndAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("CMsgWnd") && object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CMsgWnd::CMsgWnd(const CUiContext& context)
@@ -71,6 +80,7 @@ CMsgWnd::CMsgWnd(const CUiContext& context)
       m_hold(context.clock.createTimer([this] { OnHold(); })),
       m_slideOut(context.clock.createTimer([this] { OnSlideOut(); })),
       m_screens(context.screens) {
+    QAccessible::installFactory(MsgWndAccessibleFactory);  // Qt keeps one entry per factory
     // X11: an override-redirect window gets no taskbar button and no focus, and the window
     // manager never moves it off the rectangle each tick asks for.
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -191,13 +191,13 @@ not_showing label "Tavolix v1.0" || e2e_fail "the version still shows on the Set
 started=$SECONDS
 act action "push button" Start Press
 e2e_wait "Start to hide the main window" app_main_hidden
-# popup_reads N CAPTION LINES: the Nth popup is on screen and AT-SPI gives its caption and lines
-# (joined by \n) as its name and description.
+# popup_reads N CAPTION LINES: the Nth popup is on screen as a notification, and AT-SPI gives its
+# caption and lines (joined by \n) as its name and description.
 popup_reads() {
-  E2E_DEADLINE=30 e2e_wait "popup $1 \"$2\"" reads "*" "$2" 3 "$3"
+  E2E_DEADLINE=30 e2e_wait "popup $1 \"$2\"" reads notification "$2" 3 "$3"
   local waited=$((SECONDS - started))
   ((waited >= 9)) || e2e_fail "popup $1 came after ${waited}s, before the 10s interval"
-  e2e_log "popup $1 \"$2\" after ${waited}s, a $(field "*" "$2" 1)"
+  e2e_log "popup $1 \"$2\" after ${waited}s"
   e2e_wait "popup $1's window" app_popup_shown
   APP_LAST_GEOMETRY=""
   e2e_wait "popup $1 to finish sliding out" app_popup_settled
@@ -209,7 +209,7 @@ e2e_screenshot "$shots/app-atspi-popup.png"
 read -r l t r b <<<"$APP_LAST_GEOMETRY"
 started=$SECONDS
 xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
-e2e_wait "the popup to go on a click" not_showing "*" "Ctrl+Alt+T"
+e2e_wait "the popup to go on a click" not_showing notification "Ctrl+Alt+T"
 second='Searches back through the commands you typed.'
 second+='\nPress Ctrl+R again for the next older match, Enter to run it.'
 popup_reads 2 "Ctrl+R (in a shell)" "$second"

@@ -411,12 +411,13 @@ TEST_F(MsgWndTest, SignalsToAReceiverThatIsGoneAreDropped) {
     EXPECT_EQ(heard, 0);
 }
 
-TEST_F(MsgWndTest, ReadersGetTheCaptionAndTheLinesOfEachEntry) {
+TEST_F(MsgWndTest, ReadersGetANotificationWithTheCaptionAndTheLinesOfEachEntry) {
     entry.m_strCaption = "Caf\xe9 & friends";  // Windows-1252
     entry.m_lines = {"First &line", "A&&B"};
     popup.Show(100);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&popup);
     ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Notification);
     EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8("Caf\xc3\xa9  friends"));
     EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("First line\nA&B"));
 
