@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "AbstractObj.h"
+#include "Limits.h"
 
 class CObjData : public AbstractObj {
 public:
     static const CRuntimeClass classCObjData;
-    // What one entry read into memory may hold, caption and lines together; a hostile member
-    // that inflates to gigabytes fails as RecordTooLarge instead. Far above any popup's text.
-    static constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
-    static constexpr std::size_t kMaxLines = 65536;
+    // What one entry read into memory may hold, caption and lines together.
+    static constexpr std::size_t kMaxTextBytes = PackageLimits::kMaxRecordTextBytes;
+    static constexpr std::size_t kMaxLines = PackageLimits::kMaxEntryLines;
     static std::unique_ptr<AbstractObj> CreateObject();
 
     const CRuntimeClass* GetRuntimeClass() const override;

@@ -2,8 +2,8 @@
 #include "Version.h"
 
 #include "ArchiveFormat.h"
+#include "Limits.h"
 #include "ObjArchive.h"
-#include "ObjData.h"
 
 const CRuntimeClass CVersion::classCVersion{ArchiveFormat::kVersionClassName,
                                             ArchiveFormat::kRecordSchema, &CVersion::CreateObject,
@@ -27,7 +27,7 @@ void CVersion::Serialize(CArchive& ar) {
     }
     // Bounded as an entry is: a header read where an entry belongs would otherwise hold
     // whatever a small, hostile member inflates to.
-    std::size_t budget = CObjData::kMaxTextBytes;
+    std::size_t budget = PackageLimits::kMaxRecordTextBytes;
     m_strCaption = ReadField(ar, budget);
     m_strText2 = ReadField(ar, budget);
     m_nValue = static_cast<std::uint8_t>(ar.ReadDWord() & 0xFF);

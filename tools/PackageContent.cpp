@@ -1,24 +1,19 @@
 // Reading the package tool's input forms: JSON, plain text with blank-line separated entries, TSV.
 #include "PackageContent.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
-namespace {
+#include "Limits.h"
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("cannot read " + path);
-    return text.str();
-}
+namespace {
 
 std::string Extension(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -31,25 +26,34 @@ std::string Extension(const std::string& path) {
     return ext;
 }
 
-// Splits into lines, accepting LF and CRLF; a UTF-8 byte-order mark at the start is dropped.
+// Splits into lines ending in LF, CRLF or CR alone; a UTF-8 byte-order mark at the start is
+// dropped.
 std::vector<std::string> SplitLines(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start <= text.size()) {
-        auto end = text.find('\n', start);
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
     }
-    if (!lines.empty() && lines.back().empty())
-        lines.pop_back();
     return lines;
+}
+
+// A caption short enough for a message, cut before a UTF-8 sequence rather than inside it.
+std::string ShortCaption(const std::string& caption) {
+    constexpr std::size_t kShown = 40;
+    if (caption.size() <= kShown)
+        return caption;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(caption[cut]) & 0xC0) == 0x80)
+        --cut;
+    return caption.substr(0, cut) + "...";
 }
 
 bool IsBlank(const std::string& line) {
@@ -161,14 +165,92 @@ PackageContent ParseTsvSource(const std::string& text) {
     return content;
 }
 
-PackageContent ReadPackageSource(const std::string& path) {
+std::optional<SourceFormat> SourceFormatNamed(std::string_view name) {
+    if (name == "json")
+        return SourceFormat::Json;
+    if (name == "txt")
+        return SourceFormat::PlainText;
+    if (name == "tsv")
+        return SourceFormat::Tsv;
+    return std::nullopt;
+}
+
+std::optional<SourceFormat> SourceFormatOfPath(const std::string& path) {
     const std::string ext = Extension(path);
-    if (ext != ".json" && ext != ".txt" && ext != ".tsv")
-        throw std::runtime_error(path + ": unknown input type (use .json, .txt or .tsv)");
-    const std::string text = ReadWholeFile(path);
-    if (ext == ".json")
-        return ParseJsonSource(text, path);
-    if (ext == ".txt")
-        return ParsePlainTextSource(text);
-    return ParseTsvSource(text);
+    return ext.empty() ? std::nullopt : SourceFormatNamed(std::string_view(ext).substr(1));
+}
+
+std::string ReadSourceFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error(path + " is a folder, not an input file");
+    }
+    std::string text;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw std::runtime_error("cannot read " + path + ": " + std::strerror(error));
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+PackageContent ParsePackageSource(const std::string& text, SourceFormat format,
+                                  const std::string& name) {
+    switch (format) {
+        case SourceFormat::Json:
+            return ParseJsonSource(text, name);
+        case SourceFormat::PlainText:
+            return ParsePlainTextSource(text);
+        case SourceFormat::Tsv:
+            return ParseTsvSource(text);
+    }
+    throw std::logic_error("unknown source format");
+}
+
+void CheckPackageLimits(const PackageContent& content, const std::string& name) {
+    using namespace PackageLimits;
+    const auto tooLong = [&](const std::string& record, const char* texts, std::size_t bytes) {
+        return std::runtime_error(name + ": " + record + ": " + std::to_string(bytes) +
+                                  " bytes of text in " + texts + " (an empty text counts " +
+                                  std::to_string(StoredTextBytes({})) + "), more than the " +
+                                  std::to_string(kMaxRecordTextBytes) + " a record may hold");
+    };
+    const PackageHeader& header = content.header;
+    const std::size_t headerBytes = StoredTextBytes(header.caption) +
+                                    StoredTextBytes(header.text2) + StoredTextBytes(header.text3);
+    if (headerBytes > kMaxRecordTextBytes)
+        throw tooLong("the header", "its three texts", headerBytes);
+    if (content.entries.size() > kMaxEntries)
+        throw std::runtime_error(name + ": " + std::to_string(content.entries.size()) +
+                                 " entries, more than the " + std::to_string(kMaxEntries) +
+                                 " a package may hold");
+    for (std::size_t i = 0; i < content.entries.size(); ++i) {
+        const PackageEntry& entry = content.entries[i];
+        const auto record = [&] {
+            return "entry " + std::to_string(i + 1) + " (\"" + ShortCaption(entry.caption) + "\")";
+        };
+        if (entry.lines.size() > kMaxEntryLines)
+            throw std::runtime_error(name + ": " + record() + ": " +
+                                     std::to_string(entry.lines.size()) + " lines, more than the " +
+                                     std::to_string(kMaxEntryLines) + " an entry may hold");
+        std::size_t bytes = StoredTextBytes(entry.caption);
+        for (const std::string& line : entry.lines)
+            bytes += StoredTextBytes(line);
+        if (bytes > kMaxRecordTextBytes)
+            throw tooLong(record(), "caption and lines", bytes);
+    }
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PackageHeader {
@@ -22,11 +24,26 @@ struct PackageContent {
     std::vector<PackageEntry> entries;
 };
 
-// Parses an input file by its extension: ".json", ".txt" or ".tsv". Throws
-// std::runtime_error with a message naming the file and, where it helps, the line.
-PackageContent ReadPackageSource(const std::string& path);
+// The three input forms.
+enum class SourceFormat { Json, PlainText, Tsv };
 
-// The three input forms, from text already in memory (`name` is used in messages).
+// "json", "txt" or "tsv", as --format takes them.
+std::optional<SourceFormat> SourceFormatNamed(std::string_view name);
+// By the file name's extension (any case); none for other names.
+std::optional<SourceFormat> SourceFormatOfPath(const std::string& path);
+
+// The whole input file. Throws std::runtime_error with the system's reason, also for a folder.
+std::string ReadSourceFile(const std::string& path);
+
+// Parses `text` in `format`; `name` is used in messages. Throws std::runtime_error naming the
+// place where it helps.
+PackageContent ParsePackageSource(const std::string& text, SourceFormat format,
+                                  const std::string& name);
 PackageContent ParseJsonSource(const std::string& text, const std::string& name);
+// Lines end in LF, CRLF or CR alone.
 PackageContent ParsePlainTextSource(const std::string& text);
 PackageContent ParseTsvSource(const std::string& text);
+
+// Throws std::runtime_error naming the record and the limit when the package reader would
+// refuse a record of `content` (so a package made from it could never show that entry).
+void CheckPackageLimits(const PackageContent& content, const std::string& name);

@@ -162,7 +162,7 @@ TEST_F(PackToolTest, NextReportsTheLoadersMessage) {
 }
 
 TEST_F(PackToolTest, EmptyPackageLoadsWithoutEntry) {
-    ASSERT_EQ(Pack({"create", Path("e.tvx"), Write("e.txt", "\n\n")}).code, kExitOk);
+    ASSERT_EQ(Pack({"create", Path("e.tvx"), Write("e.txt", "\n\n"), "--allow-empty"}).code, kExitOk);
     const json result = json::parse(Pack({"next", Path("e.tvx"), "-3", "--json"}).out);
     EXPECT_EQ(result["result"], 1);
     EXPECT_EQ(result["position"], 0);
