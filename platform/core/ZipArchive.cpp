@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <utility>
 
+#include "LibZip.h"
 #include "ZipArchivePrivate.h"
 
 ZipError ErrorFromErrno(int error) {
@@ -64,25 +64,27 @@ namespace {
 // instead, wherever the member carries a CRC.
 class CZipMemberSource final : public CMemberSource {
 public:
-    CZipMemberSource(zip_file_t* file, std::uint64_t size, bool encrypted, bool checkCrc,
-                     std::uint32_t crc)
+    CZipMemberSource(const LibZip& lib, zip_file_t* file, std::uint64_t size, bool encrypted,
+                     bool checkCrc, std::uint32_t crc)
         : CMemberSource(size, checkCrc, crc,
                         encrypted ? ZipError::WrongPassword : ZipError::Damaged),
+          m_lib(lib),
           m_file(file),
           m_encrypted(encrypted) {}
-    ~CZipMemberSource() override { zip_fclose(m_file); }
+    ~CZipMemberSource() override { m_lib.zip_fclose(m_file); }
 
 private:
     std::ptrdiff_t ReadSome(unsigned char* out, std::size_t size) override {
-        const zip_int64_t got = zip_fread(m_file, out, size);
+        const zip_int64_t got = m_lib.zip_fread(m_file, out, size);
         if (got < 0) {
-            zip_error_t* error = zip_file_get_error(m_file);
-            return Fail(ErrorFromLibzip(zip_error_code_zip(error), zip_error_code_system(error),
-                                        m_encrypted));
+            zip_error_t* error = m_lib.zip_file_get_error(m_file);
+            return Fail(ErrorFromLibzip(m_lib.zip_error_code_zip(error),
+                                        m_lib.zip_error_code_system(error), m_encrypted));
         }
         return static_cast<std::ptrdiff_t>(got);
     }
 
+    const LibZip& m_lib;
     zip_file_t* m_file;
     bool m_encrypted;
 };
@@ -101,6 +103,7 @@ CZipArchive::~CZipArchive() {
 
 bool CZipArchive::Open(const std::string& path) {
     Close();
+    m_libraryError.clear();
     // Opened here rather than by libzip so that a missing or unreadable file is told apart
     // from one that is not an archive; non-blocking, or a named pipe would hold the program in
     // open() until a writer came.
@@ -115,12 +118,20 @@ bool CZipArchive::Open(const std::string& path) {
         ::close(fd);
         return false;
     }
+    // libzip is loaded while an archive is open; without it no package can be read.
+    m_lib = HoldLibZip(m_libraryError);
+    if (m_lib == nullptr) {
+        m_lastError = ZipError::Io;
+        ::close(fd);
+        return false;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // blocking again for libzip
     int zipError = 0;
-    m_zip = zip_fdopen(fd, ZIP_RDONLY, &zipError);
+    m_zip = m_lib->zip_fdopen(fd, ZIP_RDONLY, &zipError);
     if (m_zip == nullptr) {
         const int systemError = errno;
         ::close(fd);  // zip_fdopen takes the descriptor only on success
+        m_lib.reset();
         m_lastError = ErrorFromLibzip(zipError, systemError, false);
         if (m_lastError == ZipError::None)
             m_lastError = ZipError::Io;
@@ -136,9 +147,10 @@ bool CZipArchive::IsOpen() const {
 
 void CZipArchive::Close() {
     if (m_zip != nullptr) {
-        zip_discard(m_zip);  // read-only: nothing to write back
+        m_lib->zip_discard(m_zip);  // read-only: nothing to write back
         m_zip = nullptr;
     }
+    m_lib.reset();
 }
 
 void CZipArchive::SetPassword(std::string password) {
@@ -150,7 +162,7 @@ int CZipArchive::FindFile(std::string_view name) const {
         return -1;
     const std::string wanted(name);
     // Flags 0: case sensitive, whole stored name, so "sub/data.bin" does not answer "data.bin".
-    const zip_int64_t index = zip_name_locate(m_zip, wanted.c_str(), 0);
+    const zip_int64_t index = m_lib->zip_name_locate(m_zip, wanted.c_str(), 0);
     if (index < 0 || index > INT_MAX)
         return -1;
     return static_cast<int>(index);
@@ -163,13 +175,13 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
     }
     const auto uindex = static_cast<zip_uint64_t>(index);
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(m_zip, uindex, 0, &st) != 0) {
-        zip_error_t* error = zip_get_error(m_zip);
-        m_lastError =
-            zip_error_code_zip(error) == ZIP_ER_INVAL
-                ? ZipError::NotFound
-                : ErrorFromLibzip(zip_error_code_zip(error), zip_error_code_system(error), false);
+    m_lib->zip_stat_init(&st);
+    if (m_lib->zip_stat_index(m_zip, uindex, 0, &st) != 0) {
+        zip_error_t* error = m_lib->zip_get_error(m_zip);
+        const int zipError = m_lib->zip_error_code_zip(error);
+        m_lastError = zipError == ZIP_ER_INVAL
+                          ? ZipError::NotFound
+                          : ErrorFromLibzip(zipError, m_lib->zip_error_code_system(error), false);
         return nullptr;
     }
     if ((st.valid & ZIP_STAT_SIZE) == 0) {
@@ -185,8 +197,8 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
     // Refused before libzip builds its layers for the member: libzip 1.7 leaks them when it
     // refuses such a method itself.
     if (((st.valid & ZIP_STAT_COMP_METHOD) != 0 &&
-         !zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0)) ||
-        (encrypted && !zip_encryption_method_supported(st.encryption_method, 0))) {
+         !m_lib->zip_compression_method_supported(static_cast<zip_int32_t>(st.comp_method), 0)) ||
+        (encrypted && !m_lib->zip_encryption_method_supported(st.encryption_method, 0))) {
         m_lastError = ZipError::Unsupported;
         return nullptr;
     }
@@ -200,22 +212,24 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
     }
 
     zip_file_t* file = m_password.empty()
-                           ? zip_fopen_index(m_zip, uindex, 0)
-                           : zip_fopen_index_encrypted(m_zip, uindex, 0, m_password.c_str());
+                           ? m_lib->zip_fopen_index(m_zip, uindex, 0)
+                           : m_lib->zip_fopen_index_encrypted(m_zip, uindex, 0, m_password.c_str());
     if (file == nullptr) {
-        zip_error_t* error = zip_get_error(m_zip);
-        m_lastError =
-            ErrorFromLibzip(zip_error_code_zip(error), zip_error_code_system(error), encrypted);
+        zip_error_t* error = m_lib->zip_get_error(m_zip);
+        m_lastError = ErrorFromLibzip(m_lib->zip_error_code_zip(error),
+                                      m_lib->zip_error_code_system(error), encrypted);
         if (m_lastError == ZipError::None)
             m_lastError = ZipError::Io;
         return nullptr;
     }
     m_lastError = ZipError::None;
     m_lastDecoder = ZipDecoder::Libzip;
-    return std::make_unique<CZipMemberSource>(file, st.size, encrypted, checkCrc, st.crc);
+    return std::make_unique<CZipMemberSource>(*m_lib, file, st.size, encrypted, checkCrc, st.crc);
 }
 
 std::string CZipArchive::LastErrorText() const {
+    if (!m_libraryError.empty())
+        return "cannot load the ZIP library: " + m_libraryError;
     return ZipErrorText(m_lastError);
 }
 

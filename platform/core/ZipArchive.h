@@ -10,6 +10,7 @@
 
 struct zip;
 struct zip_stat;
+struct LibZip;
 
 // Why an archive operation failed.
 enum class ZipError {
@@ -64,11 +65,13 @@ private:
     // The direct stream for a ZipCrypto member, or null when libzip's path must take it.
     std::unique_ptr<IByteSource> OpenZipCrypto(std::uint64_t index, const struct zip_stat& st);
 
+    std::shared_ptr<const LibZip> m_lib;  // held while the archive is open
     zip* m_zip = nullptr;
     std::string m_password;
     ZipError m_lastError = ZipError::None;
     ZipDecoder m_lastDecoder = ZipDecoder::Libzip;
     bool m_directZipCrypto = true;
+    std::string m_libraryError;  // why the last Open could not load libzip
 };
 
 enum class ZipEncryption { ZipCrypto, Aes256 };

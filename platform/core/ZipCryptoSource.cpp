@@ -1,5 +1,4 @@
 // The direct ZipCrypto member stream: decrypted here and inflated by zlib, past libzip's layers.
-#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "LibZip.h"
 #include "ZipArchive.h"
 #include "ZipArchivePrivate.h"
 
@@ -85,9 +85,11 @@ public:
     static constexpr std::size_t kSmallestStep = 128;
     static constexpr std::size_t kLargestStep = 4096;
 
-    CZipCryptoSource(zip_file_t* raw, std::uint64_t rawSize, const ZipCryptoKeys& keys,
-                     bool deflated, std::uint64_t size, std::uint32_t crc)
+    CZipCryptoSource(const LibZip& lib, zip_file_t* raw, std::uint64_t rawSize,
+                     const ZipCryptoKeys& keys, bool deflated, std::uint64_t size,
+                     std::uint32_t crc)
         : CMemberSource(size, true, crc, ZipError::WrongPassword),
+          m_lib(lib),
           m_raw(raw),
           m_rawRemaining(rawSize),
           m_keys(keys),
@@ -95,7 +97,7 @@ public:
     ~CZipCryptoSource() override {
         if (m_inflating)
             inflateEnd(&m_stream);
-        zip_fclose(m_raw);
+        m_lib.zip_fclose(m_raw);
     }
 
     // False when zlib cannot start; the caller then takes libzip's path.
@@ -118,11 +120,11 @@ private:
         const std::uint64_t want = std::min<std::uint64_t>(size, m_rawRemaining);
         if (want == 0)
             return 0;
-        const zip_int64_t got = zip_fread(m_raw, out, want);
+        const zip_int64_t got = m_lib.zip_fread(m_raw, out, want);
         if (got < 0) {
-            zip_error_t* error = zip_file_get_error(m_raw);
-            return Fail(
-                ErrorFromLibzip(zip_error_code_zip(error), zip_error_code_system(error), true));
+            zip_error_t* error = m_lib.zip_file_get_error(m_raw);
+            return Fail(ErrorFromLibzip(m_lib.zip_error_code_zip(error),
+                                        m_lib.zip_error_code_system(error), true));
         }
         m_rawRemaining -= static_cast<std::uint64_t>(got);
         m_rawRead += static_cast<std::uint64_t>(got);
@@ -170,6 +172,7 @@ private:
         return static_cast<std::ptrdiff_t>(size - m_stream.avail_out);
     }
 
+    const LibZip& m_lib;
     zip_file_t* m_raw;
     std::uint64_t m_rawRemaining;
     ZipCryptoKeys m_keys;
@@ -193,13 +196,13 @@ std::unique_ptr<IByteSource> CZipArchive::OpenZipCrypto(std::uint64_t index,
         return nullptr;
     }
     // Encrypted raw bytes; libzip neither decrypts nor inflates them.
-    zip_file_t* raw = zip_fopen_index(m_zip, index, ZIP_FL_ENCRYPTED);
+    zip_file_t* raw = m_lib->zip_fopen_index(m_zip, index, ZIP_FL_ENCRYPTED);
     if (raw == nullptr)
         return nullptr;
     unsigned char header[kZipCryptoHeaderSize];
     ZipCryptoKeys keys(m_password);
-    if (zip_fread(raw, header, sizeof header) != static_cast<zip_int64_t>(sizeof header)) {
-        zip_fclose(raw);
+    if (m_lib->zip_fread(raw, header, sizeof header) != static_cast<zip_int64_t>(sizeof header)) {
+        m_lib->zip_fclose(raw);
         return nullptr;
     }
     keys.Decrypt(header, sizeof header);
@@ -209,11 +212,11 @@ std::unique_ptr<IByteSource> CZipArchive::OpenZipCrypto(std::uint64_t index,
     const bool passes = check == static_cast<int>(st.crc >> 24) ||
                         ((st.valid & ZIP_STAT_MTIME) != 0 && check == DosTimeCheckByte(st.mtime));
     if (!passes) {
-        zip_fclose(raw);
+        m_lib->zip_fclose(raw);
         return nullptr;
     }
     auto source =
-        std::make_unique<CZipCryptoSource>(raw, st.comp_size - kZipCryptoHeaderSize, keys,
+        std::make_unique<CZipCryptoSource>(*m_lib, raw, st.comp_size - kZipCryptoHeaderSize, keys,
                                            st.comp_method == ZIP_CM_DEFLATE, st.size, st.crc);
     if (!source->Start())
         return nullptr;
