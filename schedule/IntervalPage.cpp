@@ -3,6 +3,7 @@
 #include "IntervalPage.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,9 +14,8 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <climits>
+#include <cstdint>
+#include <optional>
 
 #include "Clock.h"
 #include "MessagePresenter.h"
@@ -27,8 +27,7 @@
 
 namespace {
 
-constexpr char kMsgNotANumber[] = "Please enter a whole number.";
-constexpr char kMsgOutOfRange[] = "Please enter a number between %1 and %2.";
+constexpr char kEditInvalid[] = "Not a valid interval: enter 10 to 3600 seconds";
 
 // The loader's messages, as plain boxes over the page.
 class CPageMessages : public IMessageSink {
@@ -45,61 +44,45 @@ private:
     QWidget* m_page;
 };
 
-// atoi's reading: blanks, an optional sign, digits up to the first other character, 0 when
-// there is no number. A number beyond int saturates instead of being undefined.
-int ReadLeadingInt(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
+// The box's number: blanks around it, an optional sign, decimal digits and nothing else.
+// Digits beyond what an interval needs saturate, so 99999999999 is "above the limits".
+std::optional<long long> ReadNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    qsizetype i = 0;
+    const bool negative = trimmed.startsWith(QLatin1Char('-'));
+    if (negative || trimmed.startsWith(QLatin1Char('+'))) {
         ++i;
     }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
+    if (i == trimmed.size()) {
+        return std::nullopt;
     }
+    constexpr long long kSaturated = 1'000'000'000;
     long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i) {
-        if (value <= INT_MAX) {
-            value = value * 10 + (text[i] - '0');
+    for (; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
         }
+        value = std::min(value * 10 + (c.unicode() - '0'), kSaturated);
     }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    return negative ? -value : value;
 }
 
-// The edit box's reading: a whole decimal number with blanks around it and an optional plus
-// sign; nothing else, and nothing beyond int.
-bool ParseWholeNumber(const std::string& text, int& value) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && blank(text[first])) {
-        ++first;
-    }
-    while (last > first && blank(text[last - 1])) {
-        --last;
-    }
-    if (first < last && text[first] == '+') {
-        ++first;
-        if (first < last && text[first] == '-') {
-            return false;
-        }
-    }
-    if (first == last) {
-        return false;
-    }
-    int parsed = 0;
-    const auto [end, ec] = std::from_chars(text.data() + first, text.data() + last, parsed);
-    if (ec != std::errc() || end != text.data() + last) {
-        return false;
-    }
-    value = parsed;
-    return true;
+bool IsValidInterval(const std::optional<long long>& number) {
+    return number.has_value() && *number >= kMinInterval && *number <= kMaxInterval;
+}
+
+// The box's background while it holds no valid interval: its own base tinted red, so the
+// text keeps its contrast in light and dark palettes alike.
+QPalette InvalidEditPalette(const QPalette& inherited) {
+    const QColor base = inherited.color(QPalette::Base);
+    constexpr double kTint = 0.35;
+    const QColor tinted = QColor::fromRgbF(static_cast<float>(base.redF() * (1 - kTint) + kTint),
+                                           static_cast<float>(base.greenF() * (1 - kTint)),
+                                           static_cast<float>(base.blueF() * (1 - kTint)));
+    QPalette palette;
+    palette.setColor(QPalette::Base, tinted);
+    return palette;
 }
 
 }  // namespace
@@ -167,12 +150,15 @@ CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
     // wheel, arrows, Page Up/Down, Home/End) sets the interval.
     connect(m_slider, &QSlider::valueChanged, this, &CIntervalPage::OnSliderMoved);
     connect(m_edit, &QLineEdit::textChanged, this, &CIntervalPage::OnEditChanged);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { static_cast<void>(ReadControls()); });
     connect(m_spin, &CSpinButtons::stepped, this, &CIntervalPage::OnSpinStep);
     connect(&m_popup, &CMsgWnd::shown, this, &CIntervalPage::OnPopupShown);
     connect(&m_popup, &CMsgWnd::clicked, this, &CIntervalPage::OnPopupClicked);
 }
 
 CIntervalPage::~CIntervalPage() {
+    // Focus moving while the children go must not settle a box half torn down.
+    m_edit->removeEventFilter(this);
     if (!m_bNoPackages) {
         m_context.settings.WriteInt(settings::kSection,
                                     settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
@@ -225,60 +211,57 @@ void CIntervalPage::WriteControls() {
     }
 }
 
+void CIntervalPage::SetInterval(int seconds) {
+    m_nInterval = m_nEditValue = seconds;
+    WriteControls();
+    UpdateIntervalText();
+    ShowEditValidity(true);
+}
+
 bool CIntervalPage::ReadControls() {
-    m_nInterval = m_slider->value();
-    int value = 0;
-    if (!ParseWholeNumber(m_edit->text().toStdString(), value)) {
-        m_context.messages.showMessage(nullptr, tr(kMsgNotANumber),
-                                       IMessagePresenter::Icon::Warning);
-        return false;
+    const std::optional<long long> number = ReadNumber(m_edit->text());
+    const bool bValid = IsValidInterval(number);
+    int seconds = m_nEditValue;
+    if (number.has_value()) {
+        seconds = static_cast<int>(std::clamp<long long>(*number, kMinInterval, kMaxInterval));
     }
-    m_nEditValue = value;
-    if (m_nEditValue < kMinInterval || m_nEditValue > kMaxInterval) {
-        m_context.messages.showMessage(nullptr,
-                                       tr(kMsgOutOfRange).arg(kMinInterval).arg(kMaxInterval),
-                                       IMessagePresenter::Icon::Warning);
-        return false;
+    SetInterval(seconds);
+    return bValid;
+}
+
+void CIntervalPage::ShowEditValidity(bool bValid) {
+    if (bValid == m_bEditValid) {
+        return;
     }
-    return true;
+    m_bEditValid = bValid;
+    // An empty palette gives the box back everything it inherits.
+    m_edit->setPalette(bValid ? QPalette() : InvalidEditPalette(palette()));
+    const QString why = bValid ? QString() : tr(kEditInvalid);
+    m_edit->setAccessibleDescription(why);
+    m_edit->setToolTip(why);
 }
 
 void CIntervalPage::OnSliderMoved(int value) {
-    m_nInterval = m_nEditValue = value;
-    WriteControls();
-    UpdateIntervalText();
+    SetInterval(value);
 }
 
 void CIntervalPage::OnEditChanged() {
-    // Hidden while the window is in the tray: Start reads the text as it is.
-    if (!m_edit->isVisible()) {
-        return;
-    }
-    // A failure has told the user; the clamping below puts a good number back.
-    static_cast<void>(ReadControls());
-    m_nInterval = m_nEditValue;
-    if (m_nInterval <= kMinInterval || m_nInterval >= kMaxInterval) {
-        m_nInterval = m_nInterval <= kMinInterval ? kMinInterval : kMaxInterval;
-        m_nEditValue = m_nInterval;
-        UpdateIntervalText();
-        WriteControls();
-    } else {
-        WriteControls();
+    // No box per keystroke: "3" on the way to "300" is not yet an interval. What is one is
+    // taken at once; the rest waits for the box to be settled.
+    const std::optional<long long> number = ReadNumber(m_edit->text());
+    const bool bValid = IsValidInterval(number);
+    if (bValid) {
+        m_nInterval = m_nEditValue = static_cast<int>(*number);
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setValue(m_nInterval);
         UpdateIntervalText();
     }
+    ShowEditValidity(bValid);
 }
 
 void CIntervalPage::OnSpinStep(int delta) {
-    m_nInterval = std::clamp(m_nInterval + delta, kMinInterval, kMaxInterval);
-    WriteControls();
-    // Then the spin's own step: from the box's number, within the limits, into the box, whose
-    // handler brings every value along.
-    int value = m_nEditValue;
-    static_cast<void>(ParseWholeNumber(m_edit->text().toStdString(), value));
-    const QString text = QString::number(std::clamp(value + delta, kMinInterval, kMaxInterval));
-    if (m_edit->text() != text) {
-        m_edit->setText(text);
-    }
+    // From the last valid value: text still being typed is replaced by the step.
+    SetInterval(std::clamp(m_nEditValue + delta, kMinInterval, kMaxInterval));
 }
 
 void CIntervalPage::keyPressEvent(QKeyEvent* event) {
@@ -299,12 +282,20 @@ bool CIntervalPage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // Leaving the box settles it; a context menu of its own opening does not.
+    if (watched == m_edit && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        static_cast<void>(ReadControls());
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void CIntervalPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         FitEditWidth();
+    }
+    if (event->type() == QEvent::PaletteChange && !m_bEditValid) {
+        m_edit->setPalette(InvalidEditPalette(palette()));
     }
     QWidget::changeEvent(event);
 }
@@ -325,33 +316,89 @@ void CIntervalPage::Start() {
     m_timerShow->stop();
     m_timerDismiss->stop();
     m_popup.Hide();
+    // Reset's -1 is the first entry: saved as 0 at once, also when nothing starts below.
+    if (m_nPosition < 0) {
+        SetPosition(0);
+    }
 
-    const int nSeconds = ReadLeadingInt(m_edit->text().toStdString());
-    if (nSeconds < kMinInterval || nSeconds > kMaxInterval) {
+    // The box is settled first; a value it had to correct is shown for the user to check
+    // before anything starts.
+    if (!ReadControls()) {
         m_context.messages.showMessage(nullptr, tr(kMsgInvalidInterval),
                                        IMessagePresenter::Icon::Information);
-        m_nInterval = kMinInterval;
-        WriteControls();
         return;
     }
-    // The timer takes m_nInterval, which the controls keep equal to the box's number.
     LoadAndWait();
 }
 
 int CIntervalPage::LoadEntry(const std::string& strPath) {
     m_popup.m_pEntry = nullptr;
     m_pCurrentEntry.reset();
+    m_bEntrySeen = true;
 
     CPageMessages messages(m_context.messages, this);
     CPackageLoader loader(settings::PackagePassword(m_context.settings), messages);
     LoadOutcome outcome = loader.LoadEntry(strPath, m_nPosition);
-    m_nPosition = outcome.position;
+    if (outcome.result != 1) {
+        return outcome.result;
+    }
     // A header record in an entry's place is dropped here: the popup can only show entries.
     if (CObjData* pEntry = outcome.Entry(); pEntry != nullptr) {
         static_cast<void>(outcome.entry.release());
         m_pCurrentEntry.reset(pEntry);
+        // The loader gives the position after the entry, modulo 2^32 as positions always
+        // were. The entry's own place is one before it: -1 (Reset) and a place past the end
+        // have become 0 there, and that is the first entry not yet shown now.
+        const auto next = static_cast<std::uint32_t>(outcome.position);
+        SetPosition(static_cast<int>(next - 1U));
+        m_strEntryPackagePath = strPath;
+        m_nEntryPackageNumber = m_nPackageNumber;
+        m_nEntryNextPosition = outcome.position;
+        m_bEntrySeen = false;
+    } else {
+        // Nothing to show at this place (no entries, or a record of another kind): nothing
+        // is missed by going past it, and the next Start must not stop at it again.
+        SetPosition(outcome.position);
     }
-    return outcome.result;
+    return 1;
+}
+
+void CIntervalPage::SetPosition(int nPosition) {
+    if (nPosition == m_nPosition) {
+        return;
+    }
+    m_nPosition = nPosition;
+    // One atomic write per change: a program killed or cut off from its display still
+    // leaves the place of the first entry not yet shown.
+    if (!m_bNoPackages) {
+        m_context.settings.WriteInt(settings::kSection,
+                                    settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
+    }
+}
+
+// An entry counts as seen once the popup is fully out, every line of it on the screen, or
+// when the user clicks it away, whichever comes first. Until then it has not been readable
+// in full, so one dropped while waiting or sliding in (Start again, Reset, a package
+// switch, Quit) comes again.
+void CIntervalPage::MarkEntrySeen() {
+    if (m_bEntrySeen) {
+        return;
+    }
+    m_bEntrySeen = true;
+    if (m_strEntryPackagePath == m_strPackagePath && m_nEntryPackageNumber == m_nPackageNumber) {
+        SetPosition(m_nEntryNextPosition);
+        return;
+    }
+    // Another package was chosen while the entry waited: the owner saved the entry's own
+    // place for its package then, which moves past it now, unless that package's number
+    // names another file since a rescan.
+    CProfileStore& store = m_context.settings;
+    if (!m_bNoPackages &&
+        store.ReadString(settings::kSection, settings::FileKey(m_nEntryPackageNumber).c_str(),
+                         "") == m_strEntryPackagePath) {
+        store.WriteInt(settings::kSection, settings::PositionKey(m_nEntryPackageNumber).c_str(),
+                       m_nEntryNextPosition);
+    }
 }
 
 void CIntervalPage::LoadAndWait() {
@@ -373,11 +420,13 @@ void CIntervalPage::OnShowTimer() {
 }
 
 void CIntervalPage::OnPopupShown() {
+    MarkEntrySeen();
     m_timerShow->stop();
     m_timerDismiss->start(kDismissTimeMs);
 }
 
 void CIntervalPage::OnPopupClicked() {
+    MarkEntrySeen();
     m_timerShow->stop();
     m_timerDismiss->stop();
     m_popup.Hide();

@@ -25,10 +25,11 @@ inline constexpr int kDismissTimeMs = 240000;
 
 inline constexpr char kMsgInvalidInterval[] = "Enter valid interval !";
 
-// Holds the current package and the position of its next entry, loads that entry, waits the
-// interval, hands the entry to the popup and, on a click or 240 s after the popup is fully
-// out, loads the following one. Idle (no timer, popup hidden) until Start. Writes the
-// position of the current package when it goes, unless no package was found.
+// Holds the current package and the position of its first entry not yet shown, loads that
+// entry, waits the interval, hands the entry to the popup and, on a click or 240 s after the
+// popup is fully out, loads the following one. Idle (no timer, popup hidden) until Start.
+// The position is saved whenever it changes and again when the page goes, unless no package
+// was found, so the settings hold the reading place however the program ends.
 class CIntervalPage : public QWidget {
     Q_OBJECT
 
@@ -36,13 +37,14 @@ public:
     explicit CIntervalPage(const CUiContext& context, QWidget* parent = nullptr);
     ~CIntervalPage() override;
 
-    // Stops what is waiting or shown, checks the edit box and loads the next entry.
+    // Stops what is waiting or shown, settles the edit box and loads the first entry not yet
+    // shown. Text that had to be corrected is told to the user and starts nothing.
     void Start();
     void SetNoPackages(bool bNoPackages);
     std::string GetPackagePath() const;
-    // Loads the entry at m_nPosition of the package at `strPath` into m_pCurrentEntry and
-    // advances the position; 1 on success (also for a package without entries), else 0 after
-    // the user has been told why.
+    // Loads the entry at m_nPosition of the package at `strPath` into m_pCurrentEntry; the
+    // position moves past it only once it has been seen. 1 on success (also for a package
+    // without entries), else 0 after the user has been told why.
     int LoadEntry(const std::string& strPath);
     // Writes m_nInterval as h:mm:ss into the read-out.
     void UpdateIntervalText();
@@ -50,9 +52,12 @@ public:
     // page never deletes it: when the page goes, the button goes back to its old parent.
     void SetStartButton(QAbstractButton* button);
 
-    int m_nInterval = 10;      // seconds; the slider's value
-    int m_nEditValue = 10;     // seconds; the edit box's value
-    int m_nPosition = 0;       // 0-based position of the next entry to load
+    int m_nInterval = 10;   // seconds; the slider's value
+    int m_nEditValue = 10;  // seconds; the edit box's last valid value (equal to m_nInterval)
+    // 0-based position of the first entry of the current package not yet shown: the entry
+    // waiting or sliding in, else the next to load. What "Position<n>" holds; the owner may
+    // set it (a package chosen, or -1 for Reset) and save it at a package switch.
+    int m_nPosition = 0;
     int m_nPackageNumber = 0;  // 1-based; the suffix of the package's setting keys
     std::string m_strPackagePath;
     bool m_bNoPackages = false;
@@ -76,11 +81,15 @@ protected:
 private:
     // The values into the controls: the slider to m_nInterval, the box to m_nEditValue.
     void WriteControls();
-    // The controls into the values: the slider, then the box's number, checked to lie within
-    // the limits; on text that is no whole number or out of range the user is told, and what
-    // was read before the failing step stays read. False on such a failure.
+    // Settles the box: a number below the limits becomes 10, above them 3600, text that is no
+    // number the last valid value; then every control shows it. False when it had to correct.
     bool ReadControls();
+    // Every control and both values to `seconds`.
+    void SetInterval(int seconds);
+    // The box's look and its accessible description while its text is no valid interval.
+    void ShowEditValidity(bool bValid);
     void OnSliderMoved(int value);
+    // While the user types: a valid interval is taken at once, anything else waits.
     void OnEditChanged();
     void OnSpinStep(int delta);
     void OnPopupShown();
@@ -90,9 +99,20 @@ private:
     // The next entry, and on success the show timer for it.
     void LoadAndWait();
     void FitEditWidth();
+    // The entry loaded last has been seen: its package's position moves past it.
+    void MarkEntrySeen();
+    // m_nPosition to `nPosition`, written to the settings when it changes.
+    void SetPosition(int nPosition);
 
     const CUiContext& m_context;
     QBoxLayout* m_startPlace = nullptr;
     QPointer<QAbstractButton> m_pStartButton;
     QPointer<QWidget> m_pStartButtonParent;
+    bool m_bEditValid = true;
+    // Where the entry loaded last came from and the position after it, so that seeing it
+    // counts in its own package even when another one was chosen meanwhile.
+    std::string m_strEntryPackagePath;
+    int m_nEntryPackageNumber = 0;
+    int m_nEntryNextPosition = 0;
+    bool m_bEntrySeen = true;
 };

@@ -41,6 +41,8 @@ protected:
         page.reset();
         page = std::make_unique<CIntervalPage>(desktop.context, &host);
         host.layout()->addWidget(page.get());
+        // At once, not when the layout's queued show comes: hidden controls take no focus.
+        page->show();
     }
 
     // A package of `count` entries "E0", "E1", ... (with another prefix: "F0", ...).

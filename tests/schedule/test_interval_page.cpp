@@ -12,9 +12,6 @@
 
 namespace {
 
-const std::string kNotANumber = "Please enter a whole number.";
-const std::string kOutOfRange = "Please enter a number between 10 and 3600.";
-
 class IntervalPageTest : public IntervalPageFixture {
 protected:
     // What the user sees, and the two values behind it.
@@ -63,9 +60,20 @@ protected:
         QTest::keyClicks(edit, keys);
     }
 
-    static QString AccessibleName(QWidget* widget) {
+    static QString AccessibleText(QWidget* widget, QAccessible::Text text) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-        return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+        return accessible != nullptr ? accessible->text(text) : QString();
+    }
+    static QString AccessibleName(QWidget* widget) {
+        return AccessibleText(widget, QAccessible::Name);
+    }
+    // The box says so to the eye (its base tinted) and to a screen reader (its description).
+    bool ShownInvalid() const {
+        const bool tinted =
+            page->m_edit->palette().color(QPalette::Base) != page->palette().color(QPalette::Base);
+        const bool described = !AccessibleText(page->m_edit, QAccessible::Description).isEmpty();
+        EXPECT_EQ(tinted, described);
+        return tinted && described;
     }
 };
 
@@ -123,6 +131,7 @@ TEST_F(IntervalPageTest, AClickOnTheChannelMovesOneSecond) {
 }
 
 TEST_F(IntervalPageTest, EveryKeyThatMovesTheSliderSetsTheInterval) {
+    page->m_strPackagePath = Package("p.tvx", 3);
     struct Case {
         Qt::Key key;
         int seconds;
@@ -140,52 +149,111 @@ TEST_F(IntervalPageTest, EveryKeyThatMovesTheSliderSetsTheInterval) {
         EnterInterval(100);
         QTest::keyClick(page->m_slider, c.key);
         EXPECT_EQ(Controls(), Agreed(c.seconds, c.readOut));
+        page->Start();
+        EXPECT_EQ(page->m_timerShow->interval(), c.seconds * 1000) << "Start waits what it shows";
     }
     EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
-TEST_F(IntervalPageTest, TypingInTheEditBoxIsCheckedAndClampedAtOnce) {
+TEST_F(IntervalPageTest, TypingTakesAValidIntervalAtOnceAndSettlesTheRestOnLeavingReturnOrStart) {
     struct Case {
         const char* name;
         const char* before;  // typed at the end of "10" first, if set
         const char* keys;
         bool selectAll;
-        int seconds;
+        const char* box;  // while typing
+        int seconds;      // slider, read-out and interval while typing
         const char* readOut;
-        std::vector<std::string> messages;
+        bool valid;
+        int settled;  // the box, slider and interval once settled
     };
     const Case cases[] = {
-        {"a 0 after the 10", nullptr, "0", false, 100, "0:01:40", {}},
-        // The box refuses the empty text and puts the number it held back.
-        {"all text deleted", "0", "\b", true, 100, "0:01:40", {kNotANumber}},
-        {"a letter", nullptr, "x", false, 10, "0:00:10", {kNotANumber}},
-        // 10500 and 36000 are both too large and become 3600.
-        {"5000 after the 10", nullptr, "5000", false, 3600, "1:00:00", {kOutOfRange, kOutOfRange}},
-        // 5 is too small (10), then 100, 1000, and 10000 is too large.
-        {"5000 over the selection",
-         nullptr,
-         "5000",
-         true,
-         3600,
-         "1:00:00",
-         {kOutOfRange, kOutOfRange}},
-        // The first digit alone is below 10: 300 can never be typed over the selection.
-        {"300 over the selection", nullptr, "300", true, 1000, "0:16:40", {kOutOfRange}},
+        // 3 and 30 on the way to 300: the first digit alone waits.
+        {"300 over the selection", nullptr, "300", true, "300", 300, "0:05:00", true, 300},
+        {"45 into the cleared box", nullptr, "\b45", true, "45", 45, "0:00:45", true, 45},
+        {"a 0 after the 10", nullptr, "0", false, "100", 100, "0:01:40", true, 100},
+        {"blanks around a number", nullptr, " 20 ", true, " 20 ", 20, "0:00:20", true, 20},
+        {"5 over the selection", nullptr, "5", true, "5", 10, "0:00:10", false, 10},
+        {"-20 over the selection", nullptr, "-20", true, "-20", 10, "0:00:10", false, 10},
+        // 105 and 1050 are intervals, 10500 is not.
+        {"5000 after the 10", nullptr, "5000", false, "105000", 1050, "0:17:30", false, 3600},
+        {"more digits than an int", nullptr, "99999999999", true, "99999999999", 999, "0:16:39",
+         false, 3600},
+        {"a letter", nullptr, "x", false, "10x", 10, "0:00:10", false, 10},
+        {"all text deleted", "0", "\b", true, "", 100, "0:01:40", false, 100},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        page->m_edit->setText("10");
-        if (c.before != nullptr) {
-            Type(c.before, false);
-        }
-        desktop.messages.boxes.clear();
-        Type(c.keys, c.selectAll);
-        EXPECT_EQ(Controls(), Agreed(c.seconds, c.readOut));
-        EXPECT_EQ(BoxTexts(), c.messages);
-        for (const CMessageRecorder::Box& box : desktop.messages.boxes) {
-            EXPECT_EQ(box.icon, IMessagePresenter::Icon::Warning);
+    enum class Settle { FocusOut, Return, Start };
+    const std::string package = Package("p.tvx", 3);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    for (const Settle how : {Settle::FocusOut, Settle::Return, Settle::Start}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (how == Settle::FocusOut ? ", Tab"
+                                                : how == Settle::Return ? ", Return"
+                                                                        : ", Start"));
+            NewPage();
+            page->m_strPackagePath = package;
+            page->m_edit->setFocus();
+            ASSERT_TRUE(page->m_edit->hasFocus());
+            if (c.before != nullptr) {
+                Type(c.before, false);
+            }
+            desktop.messages.boxes.clear();
+            Type(c.keys, c.selectAll);
+            EXPECT_EQ(Controls(), (Shown{c.seconds, c.box, c.readOut, c.seconds, c.seconds}));
+            EXPECT_EQ(ShownInvalid(), !c.valid);
+
+            switch (how) {
+                case Settle::FocusOut:
+                    QTest::keyClick(page->m_edit, Qt::Key_Tab);
+                    EXPECT_FALSE(page->m_edit->hasFocus());
+                    break;
+                case Settle::Return:
+                    QTest::keyClick(page->m_edit, Qt::Key_Return);
+                    break;
+                case Settle::Start:
+                    page->Start();
+                    break;
+            }
+            const std::string settled = std::to_string(c.settled);
+            EXPECT_EQ(SliderPos(), c.settled);
+            EXPECT_EQ(EditText(), settled);
+            EXPECT_EQ(page->m_nInterval, c.settled);
+            EXPECT_EQ(page->m_nEditValue, c.settled);
+            EXPECT_FALSE(ShownInvalid());
+            // Only Start tells of a correction, and then starts nothing.
+            const bool told = how == Settle::Start && !c.valid;
+            EXPECT_EQ(BoxTexts(), told ? std::vector<std::string>{"Enter valid interval !"}
+                                       : std::vector<std::string>{});
+            if (how == Settle::Start) {
+                EXPECT_EQ(page->m_timerShow->isActive(), c.valid);
+                EXPECT_EQ(page->m_timerShow->interval(), c.valid ? c.settled * 1000 : 0);
+            }
         }
     }
+}
+
+TEST_F(IntervalPageTest, TheInvalidBoxIsTintedFromItsOwnPaletteAndAContextMenuLeavesItAsTyped) {
+    QPalette dark = host.palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    host.setPalette(dark);
+    Type("5", true);
+    ASSERT_TRUE(ShownInvalid());
+    const QColor tinted = page->m_edit->palette().color(QPalette::Base);
+    EXPECT_GT(tinted.red(), tinted.green());
+    EXPECT_LT(tinted.lightness(), 100) << "light text stays readable";
+    EXPECT_EQ(page->m_edit->palette().color(QPalette::Text), QColor(230, 230, 230));
+
+    // Opening the box's own menu takes the focus for a moment: the text still waits.
+    QFocusEvent popupFocus(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(page->m_edit, &popupFocus);
+    EXPECT_EQ(EditText(), "5");
+    EXPECT_TRUE(ShownInvalid());
+
+    QTest::keyClicks(page->m_edit, "0");
+    EXPECT_FALSE(ShownInvalid());
+    EXPECT_EQ(page->m_edit->palette().color(QPalette::Base), QColor(30, 30, 30));
 }
 
 TEST_F(IntervalPageTest, UpDownStopsAtTheLimitsByMouseAndByTheEditBoxsArrowKeys) {
@@ -227,15 +295,6 @@ TEST_F(IntervalPageTest, EscapeOnThePageDoesNotCloseTheWindow) {
         EXPECT_TRUE(host.isVisible()) << widget->metaObject()->className();
     }
     EXPECT_EQ(Controls(), Agreed(10, "0:00:10"));
-}
-
-TEST_F(IntervalPageTest, AHiddenPageLeavesTheEditBoxAlone) {
-    host.hide();
-    page->m_edit->setText("5");
-    EXPECT_TRUE(desktop.messages.boxes.empty());
-    EXPECT_EQ(page->m_nInterval, 10);
-    EXPECT_EQ(page->m_nEditValue, 10);
-    EXPECT_EQ(EditText(), "5");
 }
 
 TEST_F(IntervalPageTest, TheOwnersStartButtonSitsBottomRightAndOutlivesThePage) {

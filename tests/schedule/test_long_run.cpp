@@ -56,7 +56,7 @@ TEST_F(LongRunTest, TwoHundredCyclesLeaveEveryCountAsAfterTheFirstFew) {
         ASSERT_NO_FATAL_FAILURE(Cycle(n % 2 == 1));
     }
     ExpectSameCounts(before, Sample());
-    EXPECT_EQ(page->m_nPosition, 1) << "211 loads of five entries, one per cycle";
+    EXPECT_EQ(page->m_nPosition, 0) << "210 entries of five seen, the 211th waiting";
     EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 

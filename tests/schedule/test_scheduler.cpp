@@ -1,71 +1,8 @@
 // The entry schedule on the virtual clock: load, wait, show, dismiss or click, load the next.
-#include "IntervalPageFixture.h"
+#include "SchedulerFixture.h"
 #include "Settings.h"
 
 namespace {
-
-enum class State { Idle, Waiting, Appearing, Shown, Mixed };
-
-void PrintTo(State s, std::ostream* os) {
-    static const char* const names[] = {"idle", "waiting", "appearing", "shown", "mixed"};
-    *os << names[static_cast<int>(s)];
-}
-
-class SchedulerTest : public IntervalPageFixture {
-protected:
-    // The schedule's state as the page's timers and the popup show it; Mixed for any other mix.
-    // Only the page and its popup run timers here, so the rest of the clock's are the popup's.
-    State Observe() const {
-        const bool show = page->m_timerShow->isActive();
-        const bool dismiss = page->m_timerDismiss->isActive();
-        const bool visible = page->m_popup.isVisible();
-        const std::size_t popupTimers = desktop.clock.activeCount() - show - dismiss;
-        if (!show && !dismiss && !visible && popupTimers == 0) {
-            return State::Idle;
-        }
-        if (show && !dismiss && !visible && popupTimers == 0) {
-            return State::Waiting;
-        }
-        if (!show && !dismiss && popupTimers > 0) {
-            return State::Appearing;
-        }
-        if (!show && dismiss && visible) {
-            return State::Shown;
-        }
-        return State::Mixed;
-    }
-
-    void AdvanceTo(std::uint64_t due) { desktop.clock.advance(due - desktop.clock.now()); }
-    void FireShow() {
-        ASSERT_TRUE(page->m_timerShow->isActive());
-        AdvanceTo(NextDue(*page->m_timerShow));
-    }
-    void FireDismiss() {
-        ASSERT_TRUE(page->m_timerDismiss->isActive());
-        AdvanceTo(NextDue(*page->m_timerDismiss));
-    }
-    // Until the popup is fully out and the page has armed its dismiss timer, to the ms.
-    void SlideOut() {
-        for (int i = 0; i < 20000 && !page->m_timerDismiss->isActive(); ++i) {
-            desktop.clock.advance(1);
-        }
-        ASSERT_TRUE(page->m_timerDismiss->isActive());
-    }
-    void ClickPopup() { ClickWidget(&page->m_popup, {20, 0}); }
-    // Start as from the tray: the page hidden, so the edit box's text is not corrected first.
-    void StartHiddenWith(const char* text) {
-        host.hide();
-        page->m_edit->setText(text);
-        page->Start();
-    }
-
-    std::string PopupCaption() const {
-        return page->m_popup.m_pEntry != nullptr ? page->m_popup.m_pEntry->GetCaption() : "<none>";
-    }
-    std::string CurrentCaption() const {
-        return page->m_pCurrentEntry != nullptr ? page->m_pCurrentEntry->GetCaption() : "<none>";
-    }
-};
 
 TEST_F(SchedulerTest, OneCycleShowsEachEntryDismissesAt240SecondsAndWrapsAfterTheLast) {
     page->m_strPackagePath = Package("three.tvx", 3);
@@ -74,7 +11,7 @@ TEST_F(SchedulerTest, OneCycleShowsEachEntryDismissesAt240SecondsAndWrapsAfterTh
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("load " + std::to_string(i));
         const std::string caption = "E" + std::to_string(i % 3);
-        EXPECT_EQ(page->m_nPosition, i % 3 + 1) << "advanced by the load, before the show";
+        EXPECT_EQ(page->m_nPosition, i % 3) << "loaded, not yet seen";
         EXPECT_EQ(Observe(), State::Waiting);
         EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 10000);
         desktop.clock.advance(9999);
@@ -85,9 +22,11 @@ TEST_F(SchedulerTest, OneCycleShowsEachEntryDismissesAt240SecondsAndWrapsAfterTh
         desktop.clock.advance(99);
         EXPECT_FALSE(popup.isVisible()) << "the slide starts 100 ms later";
 
+        EXPECT_EQ(page->m_nPosition, i % 3) << "not seen while sliding in";
         SlideOut();
         EXPECT_TRUE(popup.isVisible());
         EXPECT_EQ(Observe(), State::Shown);
+        EXPECT_EQ(page->m_nPosition, i % 3 + 1) << "seen once fully out";
         EXPECT_EQ(NextDue(*page->m_timerDismiss), desktop.clock.now() + 240000);
         // The popup's own stay (1,000,000 ms) never comes into it.
         desktop.clock.advance(239999);
@@ -96,7 +35,7 @@ TEST_F(SchedulerTest, OneCycleShowsEachEntryDismissesAt240SecondsAndWrapsAfterTh
         EXPECT_FALSE(popup.isVisible()) << "vanishes at once, no slide back";
         EXPECT_EQ(Observe(), State::Waiting);
     }
-    EXPECT_EQ(page->m_nPosition, 2);
+    EXPECT_EQ(page->m_nPosition, 1);
     EXPECT_EQ(CurrentCaption(), "E1");
     EXPECT_TRUE(desktop.messages.boxes.empty());
 }
@@ -118,7 +57,7 @@ TEST_F(SchedulerTest, AClickWhileSlidingOrShownLoadsTheNextEntry) {
         ClickPopup();
         EXPECT_EQ(Observe(), State::Waiting);
         EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 30000);
-        EXPECT_EQ(page->m_nPosition, 2);
+        EXPECT_EQ(page->m_nPosition, 1) << "a click counts as seen, also while sliding in";
         EXPECT_EQ(CurrentCaption(), "E1");
         FireShow();
         EXPECT_EQ(PopupCaption(), "E1");
@@ -126,32 +65,34 @@ TEST_F(SchedulerTest, AClickWhileSlidingOrShownLoadsTheNextEntry) {
     EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
-TEST_F(SchedulerTest, StartTwiceWithinTheIntervalShowsOnlyTheSecondEntry) {
+TEST_F(SchedulerTest, StartTwiceWithinTheIntervalShowsTheUnseenEntryOnce) {
     page->m_strPackagePath = Package("three.tvx", 3);
     page->Start();
     desktop.clock.advance(5000);
     page->Start();
-    EXPECT_EQ(page->m_nPosition, 2);
+    EXPECT_EQ(page->m_nPosition, 0);
     EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 10000);
     FireShow();
     EXPECT_EQ(Observe(), State::Appearing);
-    EXPECT_EQ(PopupCaption(), "E1");
+    EXPECT_EQ(PopupCaption(), "E0");
 }
 
-TEST_F(SchedulerTest, StartChecksTheEditBoxTextAsAtoiReadsIt) {
+TEST_F(SchedulerTest, StartSettlesTheBoxAndStartsNothingWhenItHadToCorrectIt) {
     struct Case {
         const char* text;
+        int seconds;  // what the box settles to
         bool valid;
     };
     const Case cases[] = {
-        {"9", false},           {"3601", false}, {"abc", false}, {"", false},    {"-20", false},
-        {"99999999999", false}, {" 20x", true},  {"+30", true},  {"3600", true}, {"10", true},
+        {"9", 10, false},     {"3601", 3600, false}, {"abc", 100, false},
+        {"", 100, false},     {"-20", 10, false},    {"99999999999", 3600, false},
+        {" 20x", 100, false}, {"+30", 30, true},     {"3600", 3600, true},
+        {"10", 10, true},
     };
     page->m_strPackagePath = Package("three.tvx", 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
         host.show();
-        // A refused Start before may have left "100" in the box but 10 in the interval.
         EnterInterval(100);
         page->m_nPosition = 0;
         page->Start();
@@ -160,11 +101,15 @@ TEST_F(SchedulerTest, StartChecksTheEditBoxTextAsAtoiReadsIt) {
         desktop.messages.boxes.clear();
 
         StartHiddenWith(c.text);
+        EXPECT_EQ(page->m_nInterval, c.seconds);
+        EXPECT_EQ(SliderPos(), c.seconds);
+        EXPECT_EQ(EditText(), std::to_string(c.seconds));
+        EXPECT_EQ(page->m_nPosition, 1) << "E0 was seen";
         if (c.valid) {
             EXPECT_TRUE(desktop.messages.boxes.empty());
             EXPECT_EQ(Observe(), State::Waiting);
-            EXPECT_EQ(page->m_timerShow->interval(), 100000) << "the interval, not the text";
-            EXPECT_EQ(page->m_nPosition, 2);
+            EXPECT_EQ(page->m_timerShow->interval(), c.seconds * 1000);
+            EXPECT_EQ(CurrentCaption(), "E1");
             continue;
         }
         ASSERT_EQ(desktop.messages.boxes.size(), 1U);
@@ -173,10 +118,7 @@ TEST_F(SchedulerTest, StartChecksTheEditBoxTextAsAtoiReadsIt) {
         EXPECT_EQ(box.parent, nullptr) << "the application's box";
         EXPECT_EQ(box.icon, IMessagePresenter::Icon::Information);
         EXPECT_EQ(Observe(), State::Idle);
-        EXPECT_EQ(page->m_nPosition, 1) << "nothing loaded";
-        EXPECT_EQ(page->m_nInterval, 10);
-        EXPECT_EQ(SliderPos(), 10);
-        EXPECT_EQ(EditText(), "100") << "the last number the box accepted";
+        EXPECT_EQ(CurrentCaption(), "E0") << "nothing loaded";
     }
 }
 
@@ -186,7 +128,7 @@ TEST_F(SchedulerTest, ResetStartsAgainAtTheFirstEntry) {
     page->Start();
     page->m_nPosition = -1;
     page->Start();
-    EXPECT_EQ(page->m_nPosition, 1);
+    EXPECT_EQ(page->m_nPosition, 0);
     FireShow();
     EXPECT_EQ(PopupCaption(), "E0");
 }
@@ -201,7 +143,7 @@ TEST_F(SchedulerTest, ChoosingAnotherPackageLetsTheWaitingEntryShowFirst) {
     SlideOut();
     FireDismiss();
     EXPECT_EQ(CurrentCaption(), "F2");
-    EXPECT_EQ(page->m_nPosition, 3);
+    EXPECT_EQ(page->m_nPosition, 2);
 }
 
 TEST_F(SchedulerTest, StatesFollowTheirEvents) {
