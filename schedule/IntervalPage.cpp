@@ -340,6 +340,8 @@ int CIntervalPage::LoadEntry(const std::string& strPath) {
     CPackageLoader loader(settings::PackagePassword(m_context.settings), messages);
     LoadOutcome outcome = loader.LoadEntry(strPath, m_nPosition);
     if (outcome.result != 1) {
+        // Nothing was loaded: the place stays, as the loader may have brought it into range.
+        SetPosition(outcome.position);
         return outcome.result;
     }
     // A header record in an entry's place is dropped here: the popup can only show entries.
