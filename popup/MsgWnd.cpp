@@ -8,15 +8,12 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStringList>
-#include <algorithm>
 #include <cstdlib>
 
 #include "Clock.h"
 #include "FontSet.h"
 #include "ObjData.h"
 #include "ScreenGeometry.h"
-#include "Text.h"
 #include "UiContext.h"
 
 namespace {
@@ -24,35 +21,8 @@ namespace {
 constexpr int kSlideStep = 10;  // ms per pixel
 constexpr int kEdgeGap = 10;    // from the work area's right or bottom edge
 constexpr int kBorder = 1;
-constexpr int kTextRight = 342;  // client coordinates, as every position of the drawing
-constexpr int kLinesTop = 32;
-constexpr int kExtraHeight = 45;  // caption, borders and the space below the last line
-// Hostile entries may claim tens of thousands of lines: the drawing, and the memory it
-// takes, stop at this height; what lies below is background.
-constexpr int kMaxDrawnHeight = 4096;
 
 const QPoint kHandHotSpot(6, 1);  // the tip of the index finger in the cursor artwork
-
-QString Shown(const std::string& bytes) {
-    return QString::fromStdString(DisplayText(bytes));
-}
-
-// What a reader gets for a text drawn with mnemonics: "&&" is one ampersand, a single one
-// only underlines the next character.
-QString WithoutMnemonics(const QString& text) {
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 >= text.size()) {
-                break;
-            }
-            ++i;
-        }
-        plain += text[i];
-    }
-    return plain;
-}
 
 std::int64_t Nanoseconds(clockid_t clock) {
     timespec now{};
@@ -106,8 +76,15 @@ CMsgWnd::~CMsgWnd() {
 
 void CMsgWnd::Show(int nDelay) {
     Hide();
+    // The height comes from the entry and the work area before the placement needs it, on
+    // every edge; never taller than the work area, with a gap at either end.
+    const ScreenArea screen = m_screens.trayScreen();
+    m_layout.Lay(m_pEntry, GetFontSet().m_fontBoldUnderline, m_fontText, this,
+                 screen.available.height() - 2 * kEdgeGap);
+    ++m_nLayouts;
+    m_nHeight = m_layout.Height();
     UpdateAccessibleTexts();
-    Place();
+    Place(screen);
     if (nDelay != 0) {
         m_slideIn->start(nDelay);
     }
@@ -124,8 +101,7 @@ void CMsgWnd::Hide() {
 
 // The start rectangle: empty, on the work-area edge next to the panel. The screen need not
 // be at the desktop's origin, so the work area is compared with its own screen.
-void CMsgWnd::Place() {
-    const ScreenArea screen = m_screens.trayScreen();
+void CMsgWnd::Place(const ScreenArea& screen) {
     const QRect& work = screen.available;
     // Exclusive right and bottom edges, so that the slide's arithmetic is in whole pixels.
     const int workRight = work.x() + work.width();
@@ -184,9 +160,8 @@ void CMsgWnd::OnSlideIn() {
         show();
         raise();
     } else if (extent >= full) {
-        // A paint during the slide may have lowered the full height below the extent already
-        // reached (Qt paints when the window is exposed, not before the next tick): stop there
-        // rather than grow forever.
+        // Fully out, also where the full size was reached before this tick (a popup of one
+        // pixel): never grow past it.
         switch (m_chDirection) {
             case 'U':
                 m_rect.setTop(m_rect.bottom() + 1 - full);
@@ -282,36 +257,20 @@ void CMsgWnd::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+// What is shown is what a reader gets: the caption as elided, the rows that fit.
 void CMsgWnd::UpdateAccessibleTexts() {
-    if (m_pEntry == nullptr) {
-        setAccessibleName(QString());
-        setAccessibleDescription(QString());
-        return;
-    }
-    setAccessibleName(WithoutMnemonics(Shown(m_pEntry->m_strCaption)));
-    QStringList lines;
-    for (const std::string& line : m_pEntry->m_lines) {
-        lines << WithoutMnemonics(Shown(line));
-    }
-    setAccessibleDescription(lines.join(u'\n'));
+    setAccessibleName(m_layout.ShownCaption());
+    setAccessibleDescription(m_layout.ShownText());
 }
 
 void CMsgWnd::paintEvent(QPaintEvent* /*event*/) {
-    const int nLineHeight = QFontMetrics(m_fontText, this).height();
-    const std::size_t lines = m_pEntry != nullptr ? m_pEntry->m_lines.size() : 0;
-    m_nHeight = static_cast<int>(lines) * nLineHeight + kExtraHeight;
-    DrawEntryIfStale(nLineHeight);
+    DrawEntryIfStale();
 
-    // The drawing's top left at the client's; a window larger than the drawing (placed with
-    // an older height) shows background below it.
+    // The drawing's top left at the client's; while sliding, the window shows a part of it.
     QPainter painter(this);
     const QRect client = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
     painter.setClipRect(client);
     painter.drawPixmap(client.topLeft(), m_drawn);
-    if (client.height() > m_drawnFrom.height) {
-        painter.fillRect(client.adjusted(0, m_drawnFrom.height, 0, 0),
-                         palette().color(QPalette::ToolTipBase));
-    }
     painter.setClipping(false);
 
     const QColor frame = palette().color(QPalette::ToolTipText);
@@ -322,19 +281,15 @@ void CMsgWnd::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(QRect(all.right() + 1 - kBorder, all.top(), kBorder, all.height()), frame);
 }
 
-void CMsgWnd::DrawEntryIfStale(int nLineHeight) {
+void CMsgWnd::DrawEntryIfStale() {
     const QColor base = palette().color(QPalette::ToolTipBase);
     const QColor text = palette().color(QPalette::ToolTipText);
     const qreal ratio = devicePixelRatioF();
     const int width = m_nWidth - 2 * kBorder;
-    const int height = std::min(m_nHeight, kMaxDrawnHeight) - 2 * kBorder;
-    static const std::string kNone;
-    const std::string& caption = m_pEntry != nullptr ? m_pEntry->m_strCaption : kNone;
-    static const std::vector<std::string> kNoLines;
-    const std::vector<std::string>& lines = m_pEntry != nullptr ? m_pEntry->m_lines : kNoLines;
+    const int height = std::max(m_nHeight - 2 * kBorder, 1);
     const Drawn& from = m_drawnFrom;
-    if (!m_drawn.isNull() && from.width == width && from.height == height && from.ratio == ratio &&
-        from.base == base && from.text == text && from.caption == caption && from.lines == lines) {
+    if (!m_drawn.isNull() && from.layout == m_nLayouts && from.width == width &&
+        from.height == height && from.ratio == ratio && from.base == base && from.text == text) {
         return;
     }
     m_drawn = QPixmap(QSize(width, height) * ratio);
@@ -342,38 +297,10 @@ void CMsgWnd::DrawEntryIfStale(int nLineHeight) {
     QPainter painter(&m_drawn);
     painter.fillRect(QRect(0, 0, width, height), base);
     painter.setPen(text);
-    DrawEntry(painter, nLineHeight);
-    m_drawnFrom = {caption, lines, base, text, width, height, ratio};
-}
-
-// Client coordinates. Each text is clipped to its rectangle: a caption too wide is cut at
-// the right, a line too wide breaks after its last whole word and the rest is not seen.
-// Ampersands mark mnemonics, so "&&" shows one.
-void CMsgWnd::DrawEntry(QPainter& painter, int nLineHeight) const {
+    // Client coordinates: the drawing's origin is one pixel in from the border.
     painter.drawPixmap(QRect(5, 5, 16, 16), m_bitmap);
-    if (m_pEntry == nullptr) {
-        return;
-    }
-    const QFont& captionFont = GetFontSet().m_fontBoldUnderline;
-    const int captionHeight = QFontMetrics(captionFont, this).height();
-    painter.setFont(captionFont);
-    painter.drawText(QRect(35, 7, kTextRight - 35, captionHeight + 9 - 7),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                     Shown(m_pEntry->m_strCaption));
-
-    painter.setFont(m_fontText);
-    const int bottom =
-        static_cast<int>(painter.device()->height() / painter.device()->devicePixelRatioF());
-    int y = kLinesTop;
-    for (const std::string& line : m_pEntry->m_lines) {
-        if (y >= bottom) {
-            break;
-        }
-        painter.drawText(QRect(8, y, kTextRight - 8, nLineHeight),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                         Shown(line));
-        y += nLineHeight;
-    }
+    m_layout.Draw(painter);
+    m_drawnFrom = {m_nLayouts, base, text, width, height, ratio};
 }
 
 void CMsgWnd::Trace(const char* what, int extent, bool flush) const {

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ protected:
         desktop.screens.area = kBottomPanel;
         SetColours(kInfoBk, kInfoText);
         entry.m_strCaption = "Caption";
+        entry.m_lines = {"one", "two", "three", "four"};
         popup.m_pEntry = &entry;
         QObject::connect(&popup, &CMsgWnd::shown, [this] { Record("shown"); });
         QObject::connect(&popup, &CMsgWnd::clicked, [this] { Record("clicked"); });
@@ -60,7 +62,8 @@ protected:
     // Slides the popup out completely (100 ms delay, then one pixel per 10 ms).
     void SlideOut() {
         popup.Show(100);
-        desktop.clock.advance(100 + 10 * 400);
+        desktop.clock.advance(
+            100 + 10 * static_cast<std::uint64_t>(std::max(popup.m_nHeight, popup.m_nWidth)));
         ASSERT_TRUE(popup.isVisible());
         ASSERT_EQ(desktop.clock.activeCount(), 1U);  // only the hold
     }
@@ -104,54 +107,55 @@ TEST_F(MsgWndTest, CreatedHiddenAsAWindowTheWindowManagerLeavesAlone) {
     EXPECT_EQ(desktop.clock.activeCount(), 0U);
 }
 
-// Screen and work area -> where the slide starts, and which way it goes.
+// Screen and work area -> where the slide starts (the corner on the edge next to the panel:
+// for 'U' and 'D' the left end of the edge, for 'L' and 'R' its bottom end) and which way.
 struct PlacementCase {
     const char* name;
     ScreenArea screen;
     char direction;
-    QRect start;
+    QPoint corner;
 };
 
+// A screen at the origin, one right of it and lower, one left of it and above: each edge.
 const PlacementCase kPlacements[] = {
-    {"bottom", kBottomPanel, 'U', {920, 770, 350, 0}},
-    {"top", {{0, 0, 1280, 800}, {0, 30, 1280, 770}}, 'D', {920, 30, 350, 0}},
-    {"left", {{0, 0, 1280, 800}, {60, 0, 1220, 800}}, 'R', {60, 640, 0, 150}},
-    {"right", {{0, 0, 1280, 800}, {0, 0, 1220, 800}}, 'L', {1220, 640, 0, 150}},
-    {"none", {{0, 0, 1280, 800}, {0, 0, 1280, 800}}, 'L', {1280, 640, 0, 150}},
-    // The tray's screen need not be at the desktop's origin.
+    {"bottom", kBottomPanel, 'U', {920, 770}},
+    {"top", {{0, 0, 1280, 800}, {0, 30, 1280, 770}}, 'D', {920, 30}},
+    {"left", {{0, 0, 1280, 800}, {60, 0, 1220, 800}}, 'R', {60, 790}},
+    {"right", {{0, 0, 1280, 800}, {0, 0, 1220, 800}}, 'L', {1220, 790}},
+    {"none", {{0, 0, 1280, 800}, {0, 0, 1280, 800}}, 'L', {1280, 790}},
     {"second screen, bottom",
-     {{1280, 0, 1024, 768}, {1280, 0, 1024, 738}},
+     {{1280, 200, 1920, 1080}, {1280, 200, 1920, 1050}},
      'U',
-     {1944, 738, 350, 0}},
-    {"second screen, left",
-     {{1280, 200, 1024, 768}, {1340, 200, 964, 768}},
-     'R',
-     {1340, 808, 0, 150}},
-    {"second screen, none",
-     {{1280, 200, 1024, 768}, {1280, 200, 1024, 768}},
-     'L',
-     {2304, 808, 0, 150}},
-    {"screen above, top", {{0, -768, 1024, 768}, {0, -740, 1024, 740}}, 'D', {664, -740, 350, 0}},
+     {2840, 1250}},
+    {"second screen, top", {{1280, 200, 1920, 1080}, {1280, 230, 1920, 1050}}, 'D', {2840, 230}},
+    {"second screen, left", {{1280, 200, 1920, 1080}, {1340, 200, 1860, 1080}}, 'R', {1340, 1270}},
+    {"second screen, right", {{1280, 200, 1920, 1080}, {1280, 200, 1860, 1080}}, 'L', {3140, 1270}},
+    {"second screen, none", {{1280, 200, 1920, 1080}, {1280, 200, 1920, 1080}}, 'L', {3200, 1270}},
+    {"left and above, bottom",
+     {{-1024, -768, 1024, 768}, {-1024, -768, 1024, 740}},
+     'U',
+     {-360, -28}},
+    {"left and above, top",
+     {{-1024, -768, 1024, 768}, {-1024, -740, 1024, 740}},
+     'D',
+     {-360, -740}},
+    {"left and above, left", {{-1024, -768, 1024, 768}, {-976, -768, 976, 768}}, 'R', {-976, -10}},
+    {"left and above, right", {{-1024, -768, 1024, 768}, {-1024, -768, 976, 768}}, 'L', {-48, -10}},
 };
 
-// The rectangle after `k` pixels of slide from `start`.
-QRect Grown(const PlacementCase& c, int k) {
-    QRect r = c.start;
+// The rectangle of a popup `height` pixels high after `k` pixels of slide.
+QRect Grown(const PlacementCase& c, int height, int k) {
+    const QPoint& p = c.corner;
     switch (c.direction) {
         case 'U':
-            r.adjust(0, -k, 0, 0);
-            break;
+            return {p.x(), p.y() - k, 350, k};
         case 'D':
-            r.adjust(0, 0, 0, k);
-            break;
+            return {p.x(), p.y(), 350, k};
         case 'L':
-            r.adjust(-k, 0, 0, 0);
-            break;
+            return {p.x() - k, p.y() - height, k, height};
         default:
-            r.adjust(0, 0, k, 0);
-            break;
+            return {p.x(), p.y() - height, k, height};
     }
-    return r;
 }
 
 TEST_F(MsgWndTest, PlacesOnTheEdgeNextToThePanelAndSlidesOutAndBackOnePixelPerTick) {
@@ -160,8 +164,9 @@ TEST_F(MsgWndTest, PlacesOnTheEdgeNextToThePanelAndSlidesOutAndBackOnePixelPerTi
         desktop.screens.area = c.screen;
         notes.clear();
         popup.Show(100);
+        const int height = popup.m_nHeight;
         EXPECT_EQ(popup.m_chDirection, c.direction);
-        EXPECT_EQ(popup.m_rect, c.start);
+        EXPECT_EQ(popup.m_rect, Grown(c, height, 0));
         EXPECT_FALSE(popup.isVisible());
         EXPECT_EQ(desktop.clock.activeCount(), 1U);
 
@@ -169,29 +174,30 @@ TEST_F(MsgWndTest, PlacesOnTheEdgeNextToThePanelAndSlidesOutAndBackOnePixelPerTi
         EXPECT_FALSE(popup.isVisible());
         desktop.clock.advance(1);
         ASSERT_TRUE(popup.isVisible());
-        EXPECT_EQ(popup.geometry(), Grown(c, 1));
+        EXPECT_EQ(popup.geometry(), Grown(c, height, 1));
 
         const bool vertical = c.direction == 'U' || c.direction == 'D';
-        const int full = vertical ? popup.m_nHeight : popup.m_nWidth;
+        const int full = vertical ? height : popup.m_nWidth;
         for (int k = 2; k <= full; ++k) {
             desktop.clock.advance(10);
-            ASSERT_EQ(popup.geometry(), Grown(c, k)) << "tick " << k;
+            ASSERT_EQ(popup.geometry(), Grown(c, height, k)) << "tick " << k;
             ASSERT_EQ(notes.size(), k == full ? 1U : 0U) << "tick " << k;
         }
-        EXPECT_EQ(popup.m_rect, Grown(c, full));
+        EXPECT_EQ(popup.m_rect, Grown(c, height, full));
+        EXPECT_TRUE(c.screen.available.contains(popup.geometry()));
         EXPECT_STREQ(notes[0].what, "shown");
         EXPECT_TRUE(notes[0].popupVisible);
         EXPECT_EQ(notes[0].activeTimers, 1U);  // the hold, the slide-in stopped
 
         desktop.clock.advance(10000);  // out: nothing moves, nothing more is said
-        EXPECT_EQ(popup.geometry(), Grown(c, full));
+        EXPECT_EQ(popup.geometry(), Grown(c, height, full));
         EXPECT_EQ(notes.size(), 1U);
 
         // Back into the same edge, a pixel a tick, after the hold.
         desktop.clock.advance(1000000 - 10000 + 10);
-        EXPECT_EQ(popup.geometry(), Grown(c, full - 1));
+        EXPECT_EQ(popup.geometry(), Grown(c, height, full - 1));
         desktop.clock.advance(10 * static_cast<std::uint64_t>(full - 2));
-        EXPECT_EQ(popup.geometry(), Grown(c, 1));
+        EXPECT_EQ(popup.geometry(), Grown(c, height, 1));
         desktop.clock.advance(10);
         EXPECT_FALSE(popup.isVisible());
         EXPECT_EQ(notes.size(), 1U);
@@ -206,23 +212,29 @@ TEST_F(MsgWndTest, ShowWithoutDelayOnlyPlaces) {
     EXPECT_FALSE(popup.isVisible());
 }
 
-TEST_F(MsgWndTest, SidePanelUsesTheHeightOfThePreviousPaint) {
-    desktop.screens.area = {{0, 0, 1280, 800}, {60, 0, 1220, 800}};  // panel at the left
-    entry.m_lines = {"one", "two"};
-    SlideOut();
-    EXPECT_EQ(popup.geometry(), QRect(60, 640, 350, 150));  // 150 before any paint
-    Render();
-    const int height = 2 * LineHeight() + 45;
-    EXPECT_EQ(popup.m_nHeight, height);
-
-    popup.Show(100);
-    EXPECT_EQ(popup.m_rect, QRect(60, 790 - height, 0, height));
-    desktop.clock.advance(100 + 10 * 349);
-    EXPECT_EQ(popup.geometry(), QRect(60, 790 - height, 350, height));
+// The height is the entry's before the placement needs it, on every edge and from the first
+// Show on, and a new entry brings its own; nothing is painted here.
+TEST_F(MsgWndTest, EveryEdgeHasTheHeightOfItsEntry) {
+    const int lh = LineHeight();
+    for (const PlacementCase& c : kPlacements) {
+        SCOPED_TRACE(c.name);
+        desktop.screens.area = c.screen;
+        for (const std::size_t lines : {0U, 2U, 7U}) {
+            entry.m_lines.assign(lines, "line");
+            const int height = static_cast<int>(lines) * lh + 45;
+            popup.Show(100);
+            EXPECT_EQ(popup.m_nHeight, height) << lines;
+            desktop.clock.advance(100 + 10 * 400);
+            EXPECT_EQ(popup.geometry(),
+                      Grown(c, height, c.direction == 'U' || c.direction == 'D' ? height : 350))
+                << lines;
+        }
+    }
 }
 
 TEST_F(MsgWndTest, ShowWhileSlidingOrOutStartsAgainFromTheEdge) {
     popup.Show(100);
+    const int height = popup.m_nHeight;
     desktop.clock.advance(100 + 10 * 40);
     ASSERT_EQ(popup.geometry(), QRect(920, 729, 350, 41));
     popup.Show(100);
@@ -239,38 +251,23 @@ TEST_F(MsgWndTest, ShowWhileSlidingOrOutStartsAgainFromTheEdge) {
     popup.Show(100);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(desktop.clock.activeCount(), 1U);  // the hold is gone, the delay runs
-    desktop.clock.advance(100 + 10 * 149);
-    EXPECT_EQ(popup.geometry(), QRect(920, 620, 350, 150));
+    desktop.clock.advance(100 + 10 * static_cast<std::uint64_t>(height - 1));
+    EXPECT_EQ(popup.geometry(), QRect(920, 770 - height, 350, height));
     EXPECT_EQ(notes.size(), 2U);
-}
-
-// Qt paints when the window is exposed, not before the next tick: a paint may bring the full
-// height below what the slide has reached.
-TEST_F(MsgWndTest, PaintLoweringTheFullHeightMidSlideEndsTheSlide) {
-    popup.Show(100);
-    desktop.clock.advance(100 + 10 * 59);
-    ASSERT_EQ(popup.geometry().height(), 60);
-    Render();  // no lines: 45
-    ASSERT_EQ(popup.m_nHeight, 45);
-
-    desktop.clock.advance(10);
-    EXPECT_EQ(popup.geometry(), QRect(920, 725, 350, 45));
-    EXPECT_EQ(desktop.clock.activeCount(), 1U);
-    ASSERT_EQ(notes.size(), 1U);
-    EXPECT_STREQ(notes[0].what, "shown");
 }
 
 TEST_F(MsgWndTest, StaysOutForTheHoldTimeThenSlidesBackAndEndsHiddenSilently) {
     SlideOut();
-    const std::uint64_t full = 100 + 10 * 149;  // when the slide-in ended
+    const int height = popup.m_nHeight;
+    const std::uint64_t full = 100 + 10 * static_cast<std::uint64_t>(height - 1);  // out then
     desktop.clock.advance(full + 1000000 - desktop.clock.now() - 1);
-    EXPECT_EQ(popup.geometry(), QRect(920, 620, 350, 150));
+    EXPECT_EQ(popup.geometry(), QRect(920, 770 - height, 350, height));
     desktop.clock.advance(1);  // the hold ends; the first step back comes 10 ms later
-    EXPECT_EQ(popup.geometry(), QRect(920, 620, 350, 150));
+    EXPECT_EQ(popup.geometry(), QRect(920, 770 - height, 350, height));
 
     desktop.clock.advance(10);
-    EXPECT_EQ(popup.geometry(), QRect(920, 621, 350, 149));
-    desktop.clock.advance(10 * 148);
+    EXPECT_EQ(popup.geometry(), QRect(920, 771 - height, 350, height - 1));
+    desktop.clock.advance(10 * static_cast<std::uint64_t>(height - 2));
     EXPECT_EQ(popup.geometry(), QRect(920, 769, 350, 1));
     EXPECT_TRUE(popup.isVisible());
     desktop.clock.advance(10);
@@ -432,10 +429,8 @@ TEST_F(MsgWndTest, ReadersGetANotificationWithTheCaptionAndTheLinesOfEachEntry) 
 // Drawing, on the rendered window: client coordinates are one pixel in from the border.
 class MsgWndDrawingTest : public MsgWndTest {
 protected:
-    // The first paint sets the height; the next slide takes it.
+    // Shows the entry as it is now, fully out, and renders it.
     QImage Full() {
-        SlideOut();
-        Render();
         SlideOut();
         return Render();
     }
@@ -452,23 +447,178 @@ protected:
         }
         return n;
     }
+    // The rightmost inked client column of rows [top, bottom), -1 if none.
+    static int RightmostInk(const QImage& image, int top, int bottom) {
+        for (int x = image.width() - 3; x >= 0; --x) {
+            if (Inked(image, x, top, x + 1, bottom) > 0) {
+                return x;
+            }
+        }
+        return -1;
+    }
+    // A word as wide as `fraction` of the text's row.
+    std::string WordOfWidth(double fraction) const {
+        const QFontMetrics metrics(popup.m_fontText, &popup);
+        std::string word;
+        while (metrics.horizontalAdvance(QString::fromStdString(word)) < fraction * 334) {
+            word += 'x';
+        }
+        return word;
+    }
+    std::string Joined(const std::vector<std::string>& lines) const {
+        std::string all;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            all += (i == 0 ? "" : "\n") + lines[i];
+        }
+        return all;
+    }
 };
 
-TEST_F(MsgWndDrawingTest, HeightIsTheLinesPlus45) {
+TEST_F(MsgWndDrawingTest, LinesWrapOntoAsManyRowsAsTheyNeedAndThePopupGrowsToHoldThem) {
+    std::string longUtf8;
+    while (longUtf8.size() < 300) {
+        longUtf8 +=
+            "\xc3\x9c"
+            "berl\xc3\xa4nge W\xc3\xb6rter ";  // "Überlänge Wörter "
+    }
+    const std::string half = WordOfWidth(0.6);
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        int minRows;
+        int maxRows;
+    } cases[] = {
+        {"short", {"one", "two"}, 2, 2},
+        {"the sample's long line",
+         {"Moves the cursor to the end of the command line, then back to its start again."},
+         2,
+         3},
+        {"two words that fit only one to a row", {half + " " + half}, 2, 2},
+        {"one word wider than the popup", {std::string(200, 'W')}, 3, 12},
+        {"empty lines keep their row", {"", "between", ""}, 3, 3},
+        {"UTF-8", {longUtf8}, 3, 12},
+    };
     const int lh = LineHeight();
-    const std::vector<std::vector<std::string>> cases = {{}, {"one", "two"}, {"1", "2", "3", "4"}};
-    SlideOut();
-    for (const auto& lines : cases) {
-        entry.m_lines = lines;
-        Render();
-        EXPECT_EQ(popup.m_nHeight, static_cast<int>(lines.size()) * lh + 45) << lines.size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.m_lines = c.lines;
+        const QImage image = Full();
+        const CEntryLayout& layout = popup.Layout();
+        EXPECT_GE(layout.RowCount(), c.minRows);
+        EXPECT_LE(layout.RowCount(), c.maxRows);
+        EXPECT_EQ(popup.m_nHeight, 45 + layout.RowCount() * lh);
+        EXPECT_EQ(image.height(), popup.m_nHeight);
+        // Nothing is lost, nothing runs past the right edge, and the last row is seen.
+        EXPECT_FALSE(layout.IsCut());
+        EXPECT_EQ(layout.ShownText().toStdString(), Joined(c.lines));
+        EXPECT_EQ(Inked(image, 342, 0, 348, image.height() - 2), 0);
+        const int lastRow = 32 + (layout.RowCount() - 1) * lh;
+        EXPECT_EQ(Inked(image, 8, lastRow, 342, lastRow + lh) > 0, !c.lines.back().empty());
+    }
+
+    // At a word boundary: the first row ends after the first word, not at the right edge.
+    entry.m_lines = {half + " " + half};
+    const QImage twoWords = Full();
+    const int firstWord =
+        QFontMetrics(popup.m_fontText, &popup).horizontalAdvance(QString::fromStdString(half));
+    EXPECT_LE(RightmostInk(twoWords, 32, 32 + lh), 8 + firstWord + 1);
+    EXPECT_GT(Inked(twoWords, 8, 32 + lh, 342, 32 + 2 * lh), 0);
+    // The empty line between two others: a row of background.
+    entry.m_lines = {"above", "", "below"};
+    const QImage gap = Full();
+    EXPECT_EQ(Inked(gap, 0, 32 + lh + 2, 348, 32 + 2 * lh - 2), 0);
+    EXPECT_GT(Inked(gap, 8, 32 + 2 * lh, 342, 32 + 3 * lh), 0);
+}
+
+TEST_F(MsgWndDrawingTest, ACaptionWiderThanThePopupIsElided) {
+    const QFontMetrics bold(GetFontSet().m_fontBoldUnderline, &popup);
+    const std::string wide = std::string(300, 'M') + " and more";
+    const struct {
+        const char* name;
+        std::string caption;
+        bool elided;
+    } cases[] = {
+        {"fits", "Caption", false},
+        {"long words", "A caption far too long to fit into the popup's caption row, so elided",
+         true},
+        {"one wide word", wide, true},
+        {"a mebibyte", std::string(std::size_t{1} << 20, 'c'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.m_strCaption = c.caption;
+        const QImage image = Full();
+        const QString shown = popup.Layout().ShownCaption();
+        EXPECT_LE(bold.horizontalAdvance(shown), 342 - 35);
+        if (c.elided) {
+            ASSERT_TRUE(shown.endsWith(QStringLiteral("\u2026")));
+            EXPECT_TRUE(QString::fromStdString(c.caption).startsWith(shown.chopped(1)));
+            EXPECT_GT(shown.size(), 3);
+        } else {
+            EXPECT_EQ(shown.toStdString(), c.caption);
+        }
+        EXPECT_EQ(popup.accessibleName(), shown);
+        EXPECT_EQ(Inked(image, 342, 0, 348, 32), 0);
     }
 }
 
+// The work area bounds the popup: its caption stays on the screen, the rows that fit are laid
+// out and no more, the last ends with "…", and the picture is the popup's size, whatever the
+// entry holds.
+TEST_F(MsgWndDrawingTest, AnEntryTallerThanTheWorkAreaIsCutWithAnEllipsis) {
+    const int lh = LineHeight();
+    const int rowsFit = (770 - 20 - 45) / lh;
+    std::string words;
+    while (words.size() < (std::size_t{1} << 20)) {
+        words += "word ";
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        int laidOut;  // lines
+    } cases[] = {
+        {"100 lines", std::vector<std::string>(100, "a line"), rowsFit},
+        {"60,000 one-character lines", std::vector<std::string>(60000, "x"), rowsFit},
+        {"one line of a mebibyte of words", {words}, 1},
+        {"one word of a mebibyte", {std::string(std::size_t{1} << 20, 'w')}, 1},
+        {"a long line after short ones",
+         {"first", "second", std::string(std::size_t{1} << 20, 'w')},
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entry.m_lines = c.lines;
+        const QImage image = Full();
+        const CEntryLayout& layout = popup.Layout();
+        EXPECT_EQ(layout.RowCount(), rowsFit);
+        EXPECT_EQ(layout.LaidOutLines(), c.laidOut);
+        EXPECT_TRUE(layout.IsCut());
+        EXPECT_EQ(popup.m_nHeight, 45 + rowsFit * lh);
+        EXPECT_LE(popup.m_nHeight, 770 - 20);
+        EXPECT_EQ(popup.geometry(), QRect(920, 770 - popup.m_nHeight, 350, popup.m_nHeight));
+        EXPECT_EQ(popup.DrawnSize(), QSize(348, popup.m_nHeight - 2) * popup.devicePixelRatioF());
+        EXPECT_EQ(image.height(), popup.m_nHeight);
+        // What a reader gets is what is seen, no more.
+        const QString text = popup.accessibleDescription();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\u2026")));
+        EXPECT_LT(text.size(), rowsFit * 200);
+        // The last row is drawn, and ends with the ellipsis inside the text's width.
+        const int lastRow = 32 + (rowsFit - 1) * lh;
+        EXPECT_GT(Inked(image, 8, lastRow, 342, lastRow + lh), 0);
+        EXPECT_EQ(Inked(image, 342, 0, 348, image.height() - 2), 0);
+    }
+
+    // Beside a side panel the same bound holds, the bottom 10 pixels above the work area's.
+    desktop.screens.area = {{0, 0, 1280, 800}, {60, 0, 1220, 800}};
+    entry.m_lines.assign(60000, "x");
+    SlideOut();
+    EXPECT_EQ(popup.geometry().bottom() + 1, 790);
+    EXPECT_GE(popup.geometry().top(), 10);
+}
+
 TEST_F(MsgWndDrawingTest, PictureCaptionAndLinesInTheToolTipColours) {
-    entry.m_strCaption = "A caption far too long to fit into the popup's caption row, so cut";
-    entry.m_lines = {"First line, long enough that it has to break at the right edge somewhere",
-                     "Second"};
+    entry.m_strCaption = "Caption";
+    entry.m_lines = {"First", "Second"};
     const QImage image = Full();
     const int lh = LineHeight();
     const int height = 2 * lh + 45;
@@ -494,10 +644,9 @@ TEST_F(MsgWndDrawingTest, PictureCaptionAndLinesInTheToolTipColours) {
     EXPECT_EQ(image.copy(6, 6, 16, 16), expected);
     EXPECT_NE(Client(image, 12, 12), kInfoBk);
 
-    // The caption from x = 35, cut at 342, in the text colour.
+    // The caption from x = 35 in the text colour.
     EXPECT_GT(Inked(image, 35, 7, 342, 32), 0);
     EXPECT_EQ(Inked(image, 22, 0, 35, 32), 0);
-    EXPECT_EQ(Inked(image, 342, 0, 348, height - 2), 0);
     bool textColour = false;
     for (int x = 35; x < 342 && !textColour; ++x) {
         for (int y = 7; y < 32 && !textColour; ++y) {
@@ -506,8 +655,7 @@ TEST_F(MsgWndDrawingTest, PictureCaptionAndLinesInTheToolTipColours) {
     }
     EXPECT_TRUE(textColour);
 
-    // Nothing between the caption row and y = 32, then one row per line from x = 8; the first
-    // line's rest after its break is not seen.
+    // Nothing between the caption row and y = 32, then one row per line from x = 8.
     const int captionBottom = QFontMetrics(GetFontSet().m_fontBoldUnderline, &popup).height() + 9;
     EXPECT_EQ(Inked(image, 0, captionBottom, 348, 32), 0);
     EXPECT_GT(Inked(image, 8, 32, 342, 32 + lh), 0);
@@ -528,10 +676,9 @@ TEST_F(MsgWndDrawingTest, TheDrawingIsRedoneWhenTheColoursOrTheEntryChange) {
     EXPECT_EQ(Render(), first);
 
     entry.m_strCaption = "Another caption";
-    const QImage other = Render();
-    EXPECT_NE(other, first);
+    EXPECT_NE(Full(), first);
     entry.m_strCaption = "Caption";
-    EXPECT_EQ(Render(), first);
+    EXPECT_EQ(Full(), first);
 }
 
 TEST_F(MsgWndDrawingTest, PackageTextsAreShownAsUtf8OrWindows1252) {
@@ -540,31 +687,29 @@ TEST_F(MsgWndDrawingTest, PackageTextsAreShownAsUtf8OrWindows1252) {
     const QImage utf8 = Full();
     entry.m_strCaption = "Caf\xe9";  // the same in Windows-1252
     entry.m_lines = {"na\xefve \x80"};
-    EXPECT_EQ(Render(), utf8);
+    EXPECT_EQ(Full(), utf8);
+    // Cut to what a popup can show, a long Windows-1252 line stays Windows-1252.
+    std::string cp1252(std::size_t{1} << 20, 'a');
+    cp1252[0] = '\xe9';
+    entry.m_lines = {cp1252};
+    Full();
+    EXPECT_TRUE(
+        popup.accessibleDescription().startsWith(QString::fromUtf8("\xc3\xa9"
+                                                                   "aaa")));
 }
 
 TEST_F(MsgWndDrawingTest, AmpersandsUnderlineTheNextCharacterAndDoubledOnesShowOne) {
     entry.m_lines = {"A&&B"};
     const QImage doubled = Full();
     entry.m_lines = {"A&B"};
-    const QImage single = Render();
+    const QImage single = Full();
     EXPECT_NE(single, doubled);
     entry.m_lines = {"AB"};
-    const QImage plain = Render();
+    const QImage plain = Full();
     // The single ampersand adds only an underline below the B: rows above the baseline agree.
     const int lh = LineHeight();
     EXPECT_EQ(single.copy(0, 33, 350, lh / 2), plain.copy(0, 33, 350, lh / 2));
     EXPECT_NE(single, plain);
-}
-
-// A hostile entry claiming tens of thousands of lines: the drawing stays bounded.
-TEST_F(MsgWndDrawingTest, AHugeEntryIsDrawnOnlyAsFarAsTheBound) {
-    entry.m_lines.assign(65536, "line");
-    SlideOut();
-    const QImage image = Render();
-    EXPECT_EQ(popup.m_nHeight, 65536 * LineHeight() + 45);
-    EXPECT_EQ(image.height(), 150);  // the window as placed, before the paint
-    EXPECT_GT(Inked(image, 8, 32, 342, 32 + LineHeight()), 0);
 }
 
 }  // namespace
