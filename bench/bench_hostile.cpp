@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
 
     std::vector<hostile::Case> cases = hostile::Cases(static_cast<std::uint64_t>(bombMib) << 20);
     // What an ordinary load costs, to read the others against.
-    cases.insert(cases.begin(), hostile::Case{"Good", "a good package (reference)", 2, "", 3, "E2",
+    cases.insert(cases.begin(), hostile::Case{"Good", "a good package (reference)", 2, "", 2, "E2",
                                               [](const fs::path& p) {
                                                   hostile::WritePackage(
                                                       p, hostile::EntriesStream("E", 3));
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const bool expected = note.empty() && m.outcome.messages == row.message &&
-                              m.outcome.position == row.after &&
+                              m.outcome.position == LoaderPositionAfter(row) &&
                               (!row.message.empty() || m.outcome.caption == row.caption);
         unexpected += expected ? 0 : 1;
         std::printf("| %s | %s%s | %d → %d | %.1f | %.2f | %s |\n", row.name, note.c_str(),

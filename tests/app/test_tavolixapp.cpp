@@ -79,7 +79,7 @@ TEST_F(TavolixAppTest, RunsTheMainWindowUntilQuitAndKeepsTheLock) {
     EXPECT_TRUE(RunUntilQuit(app, [&] { app.m_pMainWnd->m_actReset->trigger(); }));
     EXPECT_EQ(app.m_pMainWnd, nullptr);
     // The position after Reset loaded entry 0, saved as the window went.
-    EXPECT_EQ(Setting("Position1"), "1");
+    EXPECT_EQ(Setting("Position1"), "0");
     // The lock stays with the application: a further start is still refused.
     CSingleInstanceLock later(folder);
     EXPECT_EQ(later.GetState(), CSingleInstanceLock::State::Refused);

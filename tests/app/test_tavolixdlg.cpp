@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, StartHidesTheWindowThenStartsTheSchedule) {
     EXPECT_TRUE(dlg->m_bHidden);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_TRUE(dlg->m_pIntervalPage->m_timerShow->isActive());
-    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 1);
+    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 0);
     EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, ResetRestartsFromTheFirstEntryWithoutShowingOrHiding) {
     ASSERT_EQ(dlg->m_pIntervalPage->m_nPosition, 2);
 
     dlg->m_actReset->trigger();
-    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 1);  // entry 0 loaded
+    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 0);  // entry 0 loaded
     EXPECT_TRUE(dlg->m_pIntervalPage->m_timerShow->isActive());
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->m_bHidden);

@@ -42,12 +42,13 @@ windows=$(xdotool search --onlyvisible --name '^Tavolix$' 2>/dev/null | wc -l)
 kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the second start ended the first copy"
 e2e_screenshot "$shots/app-main-window.png"
 
-# Reset loads the first entry (the position becomes 1) without hiding the window.
+# Reset loads the first entry (the position stays 0: loaded, not yet seen) without hiding
+# the window.
 app_menu Down Down Return
 app_main_shown || e2e_fail "Reset hid the main window"
 app_menu Up Return  # Quit
 app_wait_end "on Quit"
-[[ "$(app_setting Position1)" == 1 ]] ||
+[[ "$(app_setting Position1)" == 0 ]] ||
   e2e_fail "Position1 is \"$(app_setting Position1)\" after Reset: $(cat "$APP_INI")"
 
 # Once quit, it starts again normally.

@@ -229,13 +229,19 @@ struct Case {
     const char* name;  // as the table shows it
     std::int32_t start;
     std::string_view message;  // empty: the load succeeds
-    std::int32_t after;
+    std::int32_t after;   // the position the page keeps: the first entry not yet shown
     std::string caption;  // the entry shown after a load that succeeds
     std::function<void(const fs::path&)> make;
     // Set: `make` leaves a good package of five entries, a load at `start` shows "E3" and
     // moves to 4, then this changes the file before the load that counts.
     std::function<void(const fs::path&)> change = nullptr;
 };
+
+// Where the loader itself stands after the row's load: one past an entry it returns (the page
+// keeps that entry's own place until it is seen), else where the page stands too.
+inline std::int32_t LoaderPositionAfter(const Case& row) {
+    return row.message.empty() ? row.after + 1 : row.after;
+}
 
 // The two-entry stream whose first entry is `bomb` zero bytes (its empty lines, or a caption
 // of them) and whose second entry is "E1".
@@ -295,7 +301,7 @@ inline std::vector<Case> Cases(std::uint64_t bomb) {
                                  kLaterEntryClass + Fields(1, "E1", {"b"}));
          }},
         // Read as a signed count, 0xFFFFFFFF lines are none; the next entry follows at once.
-        {"AllOnesLines", "0xFFFFFFFF lines claimed, skipped", 1, "", 2, "E1",
+        {"AllOnesLines", "0xFFFFFFFF lines claimed, skipped", 1, "", 1, "E1",
          [](const fs::path& p) {
              WritePackage(p, HeaderAndCount(2) + kFirstEntryClass + Fields(0xFFFFFFFF, "E0") +
                                  kLaterEntryClass + Fields(1, "E1", {"b"}));
@@ -312,17 +318,17 @@ inline std::vector<Case> Cases(std::uint64_t bomb) {
          }},
         {"BombKept", "zero-byte lines in the wanted entry", 7, kMsgIoError, 0, "",
          [bomb](const fs::path& p) { WriteBomb(p, bomb, true); }},
-        {"BombSkippedLines", "zero-byte lines in a skipped entry", 1, "", 2, "E1",
+        {"BombSkippedLines", "zero-byte lines in a skipped entry", 1, "", 1, "E1",
          [bomb](const fs::path& p) { WriteBomb(p, bomb, true); }},
-        {"BombSkippedCaption", "zero-byte caption in a skipped entry", 1, "", 2, "E1",
+        {"BombSkippedCaption", "zero-byte caption in a skipped entry", 1, "", 1, "E1",
          [bomb](const fs::path& p) { WriteBomb(p, bomb, false); }},
         // AES members go through libzip's own decoding rather than the direct ZipCrypto one.
-        {"BombSkippedCaptionAes", "zero-byte caption in a skipped entry, AES-256", 1, "", 2, "E1",
+        {"BombSkippedCaptionAes", "zero-byte caption in a skipped entry, AES-256", 1, "", 1, "E1",
          [bomb](const fs::path& p) { WriteBomb(p, bomb, false, ZipEncryption::Aes256); }},
         {"Deleted", "deleted after a load", 3, kMsgFileNotFound, 4, "", five,
          [](const fs::path& p) { fs::remove(p); }},
         // Position 4 is past the two entries now: the load starts again at the first.
-        {"ReplacedShorter", "replaced by 2 entries after a load", 3, "", 1, "F0", five,
+        {"ReplacedShorter", "replaced by 2 entries after a load", 3, "", 0, "F0", five,
          [](const fs::path& p) { WritePackage(p, EntriesStream("F", 2)); }},
         {"ReplacedGarbage", "replaced by text after a load", 3, kMsgCannotRead, 4, "", five,
          [text](const fs::path& p) { WriteBytes(p, text); }},
