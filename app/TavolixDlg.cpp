@@ -215,12 +215,24 @@ void CTavolixDlg::OnAppExit() {
 
 void CTavolixDlg::HideToTray() {
     m_trayIcon.HideToTray(this);
-    TrimFreedMemory();
+    ReleaseWhileHidden();
 }
 
-void CTavolixDlg::TrimFreedMemory() {
-    // glibc keeps freed pages below its heap top; a program waiting in the tray has no use
-    // for them. Once the hiding has been handled.
+void CTavolixDlg::ReleaseWhileHidden() {
+    // Once the hiding has been handled. In the tray the window needs neither its native window
+    // nor its backing store (an image of the whole window, shared with the X server): show()
+    // makes both again. glibc keeps freed pages below its heap top; a program waiting in the
+    // tray has no use for them.
     QMetaObject::invokeMethod(
-        this, [] { malloc_trim(0); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (isHidden()) {
+                // The new native window goes where the window manager had put the old one.
+                const QPoint place = pos();
+                destroy();
+                move(place);
+            }
+            malloc_trim(0);
+        },
+        Qt::QueuedConnection);
 }

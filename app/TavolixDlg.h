@@ -87,7 +87,7 @@ protected:
 
 private:
     void HideToTray();
-    void TrimFreedMemory();
+    void ReleaseWhileHidden();
     void SetTabOrder();
 
     const CUiContext& m_context;
