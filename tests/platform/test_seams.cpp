@@ -1,12 +1,15 @@
 // The seams the window code runs on: the virtual clock's order, which links may be opened,
-// the tray's screen.
+// the tray's screen among several.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "Clock.h"
 #include "ScreenGeometry.h"
@@ -14,6 +17,21 @@
 #include "VirtualClock.h"
 
 namespace {
+
+// Two monitors side by side, the left one primary, for CDesktopScreens: the offscreen platform
+// reads its screens from a file, which must be named before the one QApplication starts.
+const bool kTwoScreens = [] {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen") {
+        return false;
+    }
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "screens.json";
+    std::ofstream(path) << R"({"screens": [
+        {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 800},
+        {"name": "right", "x": 1280, "y": 0, "width": 1920, "height": 1080}]})";
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(path.c_str()));
+    return true;
+}();
 
 TEST(VirtualClock, FiresInTimeOrderIncludingTimersStartedWhileFiring) {
     CVirtualClock clock;
@@ -98,17 +116,93 @@ TEST(UrlOpener, OnlyWebAndMailAddressesMayBeOpened) {
     }
 }
 
-TEST(DesktopScreens, TheTrayIconsScreenElseThePrimaryOne) {
+const QRect kLeft(0, 0, 1280, 800);           // the primary
+const QRect kRight(1280, 0, 1920, 1080);      // right of it, taller
+const QRect kAbove(-1920, -280, 1920, 1080);  // left of the primary and above it
+
+ScreenArea Whole(const QRect& screen) {
+    return {screen, screen};
+}
+
+TEST(ChooseTrayScreen, TheTrayIconsScreenElseOneAPanelReducesElseThePrimary) {
+    const std::vector<ScreenArea> two = {Whole(kLeft), Whole(kRight)};
+    const std::vector<ScreenArea> three = {Whole(kLeft), Whole(kRight), Whole(kAbove)};
+    const PanelArea leftBottom{{0, 774, 1280, 26}, Qt::BottomEdge};
+    const PanelArea rightBottom{{1280, 1054, 1920, 26}, Qt::BottomEdge};
+    const struct {
+        const char* name;
+        std::vector<ScreenArea> screens;
+        QRect icon;
+        std::vector<PanelArea> panels;
+        ScreenArea expected;
+    } cases[] = {
+        {"nothing known: the primary", two, {}, {}, Whole(kLeft)},
+        {"a work area the desktop reduced",
+         {Whole(kLeft), {kRight, {1280, 30, 1920, 1050}}},
+         {},
+         {},
+         {kRight, {1280, 30, 1920, 1050}}},
+        {"a panel on the primary", two, {}, {leftBottom}, {kLeft, {0, 0, 1280, 774}}},
+        {"a panel on the other monitor", two, {}, {rightBottom}, {kRight, {1280, 0, 1920, 1054}}},
+        {"the icon's monitor among two panels",
+         two,
+         {3150, 1056, 22, 22},
+         {leftBottom, rightBottom},
+         {kRight, {1280, 0, 1920, 1054}}},
+        {"the icon on a monitor whose panel says nothing: the icon's edge is left out",
+         two,
+         {3150, 1056, 22, 22},
+         {},
+         {kRight, {1280, 0, 1920, 1056}}},
+        {"an icon at the left edge", two, {1282, 500, 22, 22}, {}, {kRight, {1304, 0, 1896, 1080}}},
+        {"an icon nowhere counts for nothing", two, {-100000, 0, 22, 22}, {}, Whole(kLeft)},
+        {"a panel at the left of the other monitor",
+         two,
+         {},
+         {{{1280, 0, 40, 1080}, Qt::LeftEdge}},
+         {kRight, {1320, 0, 1880, 1080}}},
+        {"a panel at the right of the other monitor",
+         two,
+         {},
+         {{{3160, 0, 40, 1080}, Qt::RightEdge}},
+         {kRight, {1280, 0, 1880, 1080}}},
+        {"a panel at the top of a monitor left of and above the primary",
+         three,
+         {},
+         {{{-1920, -280, 1920, 30}, Qt::TopEdge}},
+         {kAbove, {-1920, -250, 1920, 1050}}},
+        {"no screen", {}, {10, 10, 22, 22}, {leftBottom}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenArea chosen = ChooseTrayScreen(c.screens, c.icon, c.panels);
+        EXPECT_EQ(chosen.geometry, c.expected.geometry);
+        EXPECT_EQ(chosen.available, c.expected.available);
+    }
+}
+
+TEST(DesktopScreens, TwoMonitorsTheTrayIconsElseThePanelsElseThePrimary) {
+    ASSERT_TRUE(kTwoScreens);
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), kLeft);
+    EXPECT_TRUE(DesktopPanels().empty());  // no window manager to say so here
+
     CDesktopScreens screens;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    ASSERT_NE(primary, nullptr);
-    EXPECT_EQ(screens.trayScreen().geometry, primary->geometry());
-    EXPECT_EQ(screens.trayScreen().available, primary->availableGeometry());
-    // An icon somewhere on that screen names it; one nowhere is not taken.
-    screens.setTrayIconGeometry([&] { return QRect(primary->geometry().center(), QSize(22, 22)); });
-    EXPECT_EQ(screens.trayScreen().geometry, primary->geometry());
-    screens.setTrayIconGeometry([] { return QRect(-100000, -100000, 22, 22); });
-    EXPECT_EQ(screens.trayScreen().geometry, primary->geometry());
+    EXPECT_EQ(screens.trayScreen().geometry, kLeft);
+    EXPECT_EQ(screens.trayScreen().available, kLeft);
+
+    // The icon at the bottom right of the right monitor: its panel's edge.
+    QRect icon(3170, 1055, 22, 22);
+    screens.setTrayIconGeometry([&icon] { return icon; });
+    EXPECT_EQ(screens.trayScreen().geometry, kRight);
+    EXPECT_EQ(screens.trayScreen().available, QRect(1280, 0, 1920, 1055));
+    icon = QRect();  // the tray does not say (StatusNotifierItem hosts): the panels do
+    screens.setPanels([] { return std::vector<PanelArea>{{{1280, 0, 1920, 30}, Qt::TopEdge}}; });
+    EXPECT_EQ(screens.trayScreen().geometry, kRight);
+    EXPECT_EQ(screens.trayScreen().available, QRect(1280, 30, 1920, 1050));
+    icon = QRect(100, 784, 16, 16);  // the icon wins over a panel elsewhere
+    EXPECT_EQ(screens.trayScreen().geometry, kLeft);
+    EXPECT_EQ(screens.trayScreen().available, QRect(0, 0, 1280, 784));
 }
 
 }  // namespace
