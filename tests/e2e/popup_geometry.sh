@@ -130,4 +130,18 @@ e2e_wait "the popup to hide" e2e_unmapped "$popup_id"
 e2e_wait "the demo to end" e2e_gone "$demo_pid"
 wait "$demo_pid" || e2e_fail "the demo failed: $(cat "$E2E_TMP/demo.err")"
 has_focus "$focus_id" || e2e_fail "the click moved the focus to $(xdotool getwindowfocus)"
+
+# An entry of 60,000 lines: the popup slides out as any other, inside the work area with a gap
+# at its far end, so its caption is seen.
+python3 -c 'import json; print(json.dumps({"caption": "Tall", "lines": ["x"] * 60000}))' \
+  >"$E2E_TMP/tall.json"
+: >"$demo_out"
+e2e_spawn demo "$demo" --seconds 60 "$E2E_TMP/tall.json"
+demo_pid=$E2E_LAST_PID
+e2e_wait "the tall entry's popup to slide out" e2e_line_in "$demo_out" '^shown '
+read -r _ sl st sr sb <<<"$(grep '^shown ' "$demo_out")"
+e2e_log "the tall entry shown at $sl $st $sr $sb"
+((st >= wt && sb <= wb && sb - st <= wb - wt - 20)) ||
+  e2e_fail "the tall popup $st..$sb is not inside $wt..$wb with its gaps"
+kill "$demo_pid"
 echo "PASS: popup on the $where edge"
