@@ -117,7 +117,7 @@ TEST_P(HostilePackageTest, OneMessageThePositionRuleAndTheScheduleGoesOn) {
     ClickStart();
     if (row.change) {
         ASSERT_TRUE(BoxTexts().empty());
-        ASSERT_EQ(Page().m_nPosition, 4);
+        ASSERT_EQ(Page().m_nPosition, 3);
         ASSERT_EQ(ShowNext(), "E3");
         ASSERT_NO_THROW(row.change(bad));
         DismissShown();
