@@ -8,6 +8,7 @@
 
 #include "FontSet.h"
 #include "Resource.h"
+#include "ResourceImage.h"
 #include "UiContext.h"
 
 namespace {
@@ -33,8 +34,9 @@ CAboutPage::CAboutPage(const CUiContext& context, QWidget* parent)
     m_homepageLink.m_strTipText = QString::fromUtf8(kHomepageUrl);
 
     // The picture at its real size; the double-size drawing where the screen is dense.
-    QPixmap picture(devicePixelRatioF() > 1.0 ? QStringLiteral(":/tavolix/icon/135-226x174.png")
-                                              : QStringLiteral(":/tavolix/icon/135.png"));
+    QPixmap picture = LoadResourcePixmap(devicePixelRatioF() > 1.0
+                                             ? QStringLiteral(":/tavolix/icon/135-226x174.png")
+                                             : QStringLiteral(":/tavolix/icon/135.png"));
     if (devicePixelRatioF() > 1.0) {
         picture.setDevicePixelRatio(2.0);
     }

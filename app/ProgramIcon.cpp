@@ -10,6 +10,8 @@
 #include <QStyleOption>
 #include <array>
 
+#include "ResourceImage.h"
+
 namespace {
 
 // The sizes of :/tavolix/icon/129-<size>.png.
@@ -76,8 +78,8 @@ private:
     QPixmap Image(int side) {
         auto it = m_images.find(side);
         if (it == m_images.end()) {
-            it = m_images.insert(side,
-                                 QPixmap(QStringLiteral(":/tavolix/icon/129-%1.png").arg(side)));
+            it = m_images.insert(
+                side, LoadResourcePixmap(QStringLiteral(":/tavolix/icon/129-%1.png").arg(side)));
         }
         return it.value();
     }

@@ -15,6 +15,7 @@
 #include "AboutPage.h"
 #include "IntervalPage.h"
 #include "ProgramIcon.h"
+#include "ResourceImage.h"
 #include "UiContext.h"
 
 namespace {
@@ -34,8 +35,8 @@ QIcon TabImage(const QImage& strip, int index) {
 
 QIcon ButtonIcon(int id) {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/tavolix/icon/%1-16.png").arg(id));
-    icon.addFile(QStringLiteral(":/tavolix/icon/%1-32.png").arg(id));
+    icon.addPixmap(LoadResourcePixmap(QStringLiteral(":/tavolix/icon/%1-16.png").arg(id)));
+    icon.addPixmap(LoadResourcePixmap(QStringLiteral(":/tavolix/icon/%1-32.png").arg(id)));
     return icon;
 }
 
@@ -68,7 +69,7 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     m_pAboutPage = new CAboutPage(context);
 
     // Tabs and pages.
-    const QImage strip(QString::fromLatin1(kTabImages));
+    const QImage strip = LoadResourceImage(QString::fromLatin1(kTabImages));
     m_tabCtrl.addTab(m_pIntervalPage, TabImage(strip, 0), tr("Settings"));
     m_tabCtrl.addTab(m_pAboutPage, TabImage(strip, 1), tr("About..."));
     m_tabCtrl.setIconSize(QSize(kButtonIconSize, kButtonIconSize));

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "FontSet.h"
+#include "ResourceImage.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ QIcon LoadResourceIcon(const QString& name) {
     if (!QFile::exists(path)) {
         return {};
     }
-    QIcon icon(path);
     const QFileInfo info(path);
+    QIcon icon(LoadResourcePixmap(path));
     const QDir folder = info.dir();
     for (const QString& sized :
          folder.entryList({info.completeBaseName() + QStringLiteral("-*.png")}, QDir::Files)) {
-        icon.addFile(folder.filePath(sized));
+        icon.addPixmap(LoadResourcePixmap(folder.filePath(sized)));
     }
     return icon;
 }
@@ -105,7 +106,7 @@ bool CExtButtonCtrl::LoadIconsById(int cx, int cy, unsigned nIDIcon, unsigned nI
 
 bool CExtButtonCtrl::LoadBitmaps(int cx, int cy, unsigned nIDBitmap) {
     FreeImages();
-    m_bitmapSource.load(QStringLiteral(":/tavolix/bitmap/%1.png").arg(nIDBitmap));
+    m_bitmapSource = LoadResourceImage(QStringLiteral(":/tavolix/bitmap/%1.png").arg(nIDBitmap));
     if (m_bitmapSource.isNull()) {
         return false;
     }

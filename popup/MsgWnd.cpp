@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "FontSet.h"
 #include "ObjData.h"
+#include "ResourceImage.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"
 
@@ -42,8 +43,8 @@ QAccessibleInterface* MsgWndAccessibleFactory(const QString& className, QObject*
 
 CMsgWnd::CMsgWnd(const CUiContext& context)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-      m_bitmap(QStringLiteral(":/tavolix/bitmap/130.png")),
-      m_hCursor(QPixmap(QStringLiteral(":/tavolix/cursor/131.png")), kHandHotSpot.x(),
+      m_bitmap(LoadResourcePixmap(QStringLiteral(":/tavolix/bitmap/130.png"))),
+      m_hCursor(LoadResourcePixmap(QStringLiteral(":/tavolix/cursor/131.png")), kHandHotSpot.x(),
                 kHandHotSpot.y()),
       m_fontText(QApplication::font("QStatusBar")),
       m_slideIn(context.clock.createTimer([this] { OnSlideIn(); })),
