@@ -42,6 +42,8 @@ public:
     void SelectPackage(int k);
     void ShowNoPackagesMessage();
     void ClearStatusMessage();
+    // Writes File<n> = `path`; where it cannot, removes File<n>. Whether it was written.
+    bool StorePackagePath(int n, const std::string& path);
 
     bool m_bHidden = false;
     std::vector<std::string> m_packagePaths;

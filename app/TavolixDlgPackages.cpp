@@ -7,6 +7,7 @@
 #include "ProfileStore.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
+#include "SettingsReport.h"
 #include "TavolixDlg.h"
 #include "UiContext.h"
 
@@ -39,48 +40,66 @@ bool CTavolixDlg::ScanPackages() {
     const bool found = !m_packagePaths.empty();
     m_btnStart.setEnabled(found);
 
-    CProfileStore& store = m_context.settings;
     if (!found) {
         // The page keeps its package, so Reset still starts the one chosen before.
         ShowNoPackagesMessage();
         m_pIntervalPage->SetNoPackages(true);
         return false;
     }
-    for (std::size_t i = 0; i < m_packagePaths.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        m_cboPackages.insertItem(static_cast<int>(i),
-                                 QString::fromStdString(FileNameOf(m_packagePaths[i])));
-        const std::string positionKey = settings::PositionKey(n);
-        store.WriteString(settings::kSection, settings::FileKey(n).c_str(),
-                          m_packagePaths[i].c_str());
-        // Every package found gets a position key, 0 where none was stored.
-        const int position = store.ReadInt(settings::kSection, positionKey.c_str(), 0);
-        store.WriteInt(settings::kSection, positionKey.c_str(), position);
+    {
+        // One read and one write of the settings for any number of packages.
+        CProfileStore& store = m_context.settings;
+        CProfileStore::CBatch batch(store);
+        for (std::size_t i = 0; i < m_packagePaths.size(); ++i) {
+            const int n = static_cast<int>(i) + 1;
+            m_cboPackages.insertItem(static_cast<int>(i),
+                                     QString::fromStdString(FileNameOf(m_packagePaths[i])));
+            const std::string positionKey = settings::PositionKey(n);
+            // Every package found gets a position key, 0 where none was stored.
+            const int position = StorePackagePath(n, m_packagePaths[i])
+                                     ? store.ReadInt(settings::kSection, positionKey.c_str(), 0)
+                                     : 0;
+            store.WriteInt(settings::kSection, positionKey.c_str(), position);
+        }
+        // Written before the selection reads, so that it sees what the file really holds.
+        batch.Commit();
+        m_cboPackages.setCurrentIndex(0);
+        ClearStatusMessage();
+        SelectPackage(0);
+        m_pIntervalPage->SetNoPackages(false);
     }
-    m_cboPackages.setCurrentIndex(0);
-    ClearStatusMessage();
-    SelectPackage(0);
-    m_pIntervalPage->SetNoPackages(false);
+    ReportSettingsFailure(m_context, this);
     return true;
 }
 
-void CTavolixDlg::SelectPackage(int k) {
-    if (k < 0) {
-        return;
-    }
-    const int n = k + 1;
+bool CTavolixDlg::StorePackagePath(int n, const std::string& path) {
     CProfileStore& store = m_context.settings;
     const std::string fileKey = settings::FileKey(n);
-    std::string path = store.ReadString(settings::kSection, fileKey.c_str(), "");
-    if (path.empty()) {
-        // The profile lost what the scan wrote: rebuild package n's own path from its list
-        // item, so it never takes another package's file or position.
-        const std::string name =
-            k < m_cboPackages.count() ? m_cboPackages.itemText(k).toStdString() : std::string();
-        path = GetProgramFolder() + "/" + name;
-        store.WriteString(settings::kSection, fileKey.c_str(), path.c_str());
+    if (store.WriteString(settings::kSection, fileKey.c_str(), path.c_str())) {
+        return true;
     }
-    const int position = store.ReadInt(settings::kSection, settings::PositionKey(n).c_str(), 0);
+    // A path the file cannot hold (a line break): File<n> must not go on naming the package
+    // that had number n before.
+    store.WriteString(settings::kSection, fileKey.c_str(), nullptr);
+    return false;
+}
+
+void CTavolixDlg::SelectPackage(int k) {
+    if (k < 0 || k >= static_cast<int>(m_packagePaths.size())) {
+        return;
+    }
+    // The package is always the one the list names; its position counts only where File<n>
+    // names it too, for a File<n> the settings could not update still belongs to another.
+    const int n = k + 1;
+    const std::string& path = m_packagePaths[static_cast<std::size_t>(k)];
+    CProfileStore& store = m_context.settings;
+    const std::string positionKey = settings::PositionKey(n);
+    int position = 0;
+    if (store.ReadString(settings::kSection, settings::FileKey(n).c_str(), "") == path) {
+        position = store.ReadInt(settings::kSection, positionKey.c_str(), 0);
+    } else if (StorePackagePath(n, path)) {
+        store.WriteInt(settings::kSection, positionKey.c_str(), 0);
+    }
     m_pIntervalPage->m_strPackagePath = path;
     m_pIntervalPage->m_nPosition = position;
     m_pIntervalPage->m_nPackageNumber = n;
@@ -91,14 +110,19 @@ void CTavolixDlg::OnSelChangePackages() {
     if (k < 0) {
         return;
     }
-    // Save the package in use under its own number before switching.
-    CProfileStore& store = m_context.settings;
-    const int m = m_pIntervalPage->m_nPackageNumber;
-    store.WriteString(settings::kSection, settings::FileKey(m).c_str(),
-                      m_pIntervalPage->GetPackagePath().c_str());
-    store.WriteInt(settings::kSection, settings::PositionKey(m).c_str(),
-                   m_pIntervalPage->m_nPosition);
-    SelectPackage(k);
+    {
+        // Save the package in use under its own number before switching.
+        CProfileStore& store = m_context.settings;
+        CProfileStore::CBatch batch(store);
+        const int m = m_pIntervalPage->m_nPackageNumber;
+        store.WriteString(settings::kSection, settings::FileKey(m).c_str(),
+                          m_pIntervalPage->GetPackagePath().c_str());
+        store.WriteInt(settings::kSection, settings::PositionKey(m).c_str(),
+                       m_pIntervalPage->m_nPosition);
+        batch.Commit();
+        SelectPackage(k);
+    }
+    ReportSettingsFailure(m_context, this);
 }
 
 void CTavolixDlg::ShowNoPackagesMessage() {

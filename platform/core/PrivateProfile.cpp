@@ -1,4 +1,4 @@
-// INI reading and atomic, locked INI writing.
+// INI reading and atomic, locked INI writing, one key at a time or in batches.
 #include "PrivateProfile.h"
 
 #include <fcntl.h>
@@ -10,13 +10,15 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <optional>
-#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr int kMaxLinks = 40;  // as the kernel's own limit of links followed in a path
 
 std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kBlanks);
@@ -28,6 +30,12 @@ std::string_view Trim(std::string_view text) {
 
 char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
+    return lower;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -63,168 +71,339 @@ std::optional<KeyLine> ParseKey(std::string_view line) {
     return KeyLine{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
 }
 
-// The file as lines without their line ends; a missing file is empty.
-struct IniText {
-    std::vector<std::string> lines;
-    std::string eol = "\n";
-};
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
 
-bool ReadFile(const std::string& path, std::string* text) {
+// Calls `each` with every line of `text` (without its line end) after a byte-order mark.
+template <typename Each>
+void ForEachLine(std::string_view text, Each each) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        each(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The whole file, when it is a regular one of sane size; a missing file (or folder) is empty.
+// Opened without blocking, so that a FIFO in its place cannot stop the program.
+bool ReadProfileFile(const std::string& path, std::string* text, std::string* error) {
     text->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    char buffer[8192];
-    for (;;) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true;
+        *error = "cannot read " + path + ": " + SystemReason(errno);
+        return false;
+    }
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0;
+    if (!ok) {
+        *error = "cannot read " + path + ": " + SystemReason(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        *error = "cannot read " + path + ": not a regular file";
+        ok = false;
+    }
+    char buffer[65536];
+    while (ok) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (got == 0)
+            *error = "cannot read " + path + ": " + SystemReason(errno);
+            ok = false;
+        } else if (got == 0) {
             break;
-        text->append(buffer, static_cast<std::size_t>(got));
+        } else if (text->size() + static_cast<std::size_t>(got) > kMaxProfileFileSize) {
+            // Checked as it comes, for a file that grows while it is read.
+            *error = "cannot read " + path + ": larger than 1 MiB";
+            ok = false;
+        } else {
+            text->append(buffer, static_cast<std::size_t>(got));
+        }
     }
     ::close(fd);
-    return true;
+    if (!ok)
+        text->clear();
+    return ok;
 }
 
-IniText SplitLines(const std::string& text) {
-    IniText ini;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            if (ini.lines.empty())
-                ini.eol = "\r\n";  // keep the file's own line ends
-        }
-        ini.lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return ini;
-}
-
-std::string JoinLines(const IniText& ini) {
-    std::string text;
-    for (const std::string& line : ini.lines)
-        text += line + ini.eol;
-    return text;
-}
-
-std::optional<std::string> FindValue(const std::string& path, std::string_view section,
+std::optional<std::string> FindValue(std::string_view text, std::string_view section,
                                      std::string_view key) {
-    std::string text;
-    if (!ReadFile(path, &text))
-        return std::nullopt;
-    const IniText ini = SplitLines(text);
+    std::optional<std::string> found;
     bool inSection = false;
-    for (const std::string& line : ini.lines) {
+    ForEachLine(text, [&](std::string_view line) {
+        if (found)
+            return;
         if (const auto name = SectionName(line)) {
             inSection = EqualNoCase(*name, section);
         } else if (inSection) {
             const auto entry = ParseKey(line);
             if (entry && EqualNoCase(entry->key, key))
-                return std::string(entry->value);
+                found = std::string(entry->value);
         }
-    }
-    return std::nullopt;
-}
-
-// Applies one change; returns whether anything changed.
-bool Apply(IniText* ini, std::string_view section, const char* key, const char* value) {
-    std::vector<std::string>& lines = ini->lines;
-    bool changed = false;
-    bool inSection = false;
-    bool replaced = false;
-    std::optional<std::size_t> insertAt;  // after the last line of the first matching section
-    for (std::size_t i = 0; i < lines.size();) {
-        if (const auto name = SectionName(lines[i])) {
-            inSection = EqualNoCase(*name, section);
-            if (inSection && key == nullptr) {
-                // Remove the whole section: its header and every line up to the next one.
-                std::size_t end = i + 1;
-                while (end < lines.size() && !SectionName(lines[end]))
-                    ++end;
-                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
-                            lines.begin() + static_cast<std::ptrdiff_t>(end));
-                changed = true;
-                inSection = false;
-                continue;
-            }
-            if (inSection && !insertAt)
-                insertAt = i + 1;
-            ++i;
-            continue;
-        }
-        if (inSection && key != nullptr) {
-            const auto entry = ParseKey(lines[i]);
-            if (entry && EqualNoCase(entry->key, key)) {
-                if (value == nullptr || replaced) {  // a delete, or a later duplicate
-                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-                    changed = true;
-                    continue;
-                }
-                const std::string newLine = std::string(entry->key) + "=" + value;
-                if (lines[i] != newLine) {
-                    lines[i] = newLine;
-                    changed = true;
-                }
-                replaced = true;
-            }
-        }
-        ++i;
-    }
-    if (key == nullptr || value == nullptr || replaced)
-        return changed;
-
-    const std::string newLine = std::string(key) + "=" + value;
-    if (insertAt) {
-        // After the last non-blank line of the first matching section block.
-        std::size_t end = *insertAt;
-        std::size_t last = end;
-        while (end < lines.size() && !SectionName(lines[end])) {
-            if (!Trim(lines[end]).empty())
-                last = end + 1;
-            ++end;
-        }
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last), newLine);
-        return true;
-    }
-    if (!lines.empty() && !Trim(lines.back()).empty())
-        lines.emplace_back();
-    lines.push_back("[" + std::string(section) + "]");
-    lines.push_back(newLine);
-    return true;
+    });
+    return found;
 }
 
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// Texts that would read back as something else.
-bool CanStore(const char* section, const char* key, const char* value) {
-    if (section == nullptr || HasLineBreak(section) ||
-        std::string_view(section).find(']') != std::string_view::npos) {
-        return false;
-    }
+// Why the file cannot hold these texts so that they read back the same; empty when it can.
+std::string Refusal(const char* section, const char* key, const char* value) {
+    if (section == nullptr)
+        return "no section named";
+    if (HasLineBreak(section) || std::string_view(section).find(']') != std::string_view::npos)
+        return "a section name with a line break or ']'";
     if (key != nullptr) {
         const std::string_view trimmed = Trim(key);
         if (trimmed.empty() || HasLineBreak(key) || trimmed.find('=') != std::string_view::npos ||
             trimmed.front() == '[' || trimmed.front() == ';' || trimmed.front() == '#') {
-            return false;
+            return "a key that is empty, has a line break or '=', or starts with '[', ';' or '#'";
         }
     }
-    return value == nullptr || !HasLineBreak(value);
+    if (value != nullptr && HasLineBreak(value))
+        return "a value with a line break";
+    return {};
+}
+
+// The file's lines in blocks, one per section header, with an index of the sections and keys,
+// so that a batch of thousands of changes costs about as much as one.
+class CIniDocument {
+public:
+    explicit CIniDocument(std::string_view text) {
+        if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            m_bByteOrderMark = true;
+        m_blocks.emplace_back();  // the lines before the first section
+        bool first = true;
+        ForEachLine(text, [&](std::string_view raw) {
+            std::string line(raw);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+                if (first)
+                    m_strEol = "\r\n";  // keep the file's own line ends
+            }
+            first = false;
+            AddParsedLine(std::move(line));
+        });
+    }
+
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const {
+        const auto sectionIt = m_sections.find(Lower(section));
+        if (sectionIt == m_sections.end())
+            return std::nullopt;
+        const auto keyIt = sectionIt->second.keys.find(Lower(key));
+        if (keyIt == sectionIt->second.keys.end() || keyIt->second.empty())
+            return std::nullopt;
+        const Place place = keyIt->second.front();
+        return std::string(ParseKey(m_blocks[place.block].lines[place.line])->value);
+    }
+
+    // Applies one change; returns whether anything changed. The texts are storable.
+    bool Set(const char* section, const char* key, const char* value) {
+        const std::string sectionName = Lower(Trim(section));
+        const auto sectionIt = m_sections.find(sectionName);
+        if (key == nullptr) {
+            if (sectionIt == m_sections.end())
+                return false;
+            for (std::size_t block : sectionIt->second.blocks)
+                m_blocks[block].removed = true;
+            m_sections.erase(sectionIt);
+            return true;
+        }
+        const std::string keyName = Lower(Trim(key));
+        if (sectionIt != m_sections.end()) {
+            auto& keys = sectionIt->second.keys;
+            const auto keyIt = keys.find(keyName);
+            if (keyIt != keys.end() && !keyIt->second.empty()) {
+                std::vector<Place>& places = keyIt->second;
+                bool changed = false;
+                // Later duplicates go; the first keeps its spelling of the key.
+                for (std::size_t i = value == nullptr ? 0 : 1; i < places.size(); ++i) {
+                    m_blocks[places[i].block].deleted[places[i].line] = true;
+                    changed = true;
+                }
+                if (value == nullptr) {
+                    keys.erase(keyIt);
+                    return changed;
+                }
+                std::string& line = m_blocks[places.front().block].lines[places.front().line];
+                const std::string newLine = std::string(ParseKey(line)->key) + "=" + value;
+                places.resize(1);
+                if (line != newLine) {
+                    line = newLine;
+                    changed = true;
+                }
+                return changed;
+            }
+        }
+        if (value == nullptr)
+            return false;
+        const std::string newLine = std::string(key) + "=" + value;
+        if (sectionIt != m_sections.end()) {
+            // After the last non-blank line of the section's first block.
+            const std::size_t blockIndex = sectionIt->second.blocks.front();
+            Block& block = m_blocks[blockIndex];
+            const std::size_t at = block.insertAt;
+            block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+            block.deleted.insert(block.deleted.begin() + static_cast<std::ptrdiff_t>(at), false);
+            block.insertAt = at + 1;
+            sectionIt->second.keys[keyName].push_back({blockIndex, at});
+            return true;
+        }
+        SeparateFromLastLine();
+        AddParsedLine("[" + std::string(section) + "]");
+        AddParsedLine(newLine);
+        return true;
+    }
+
+    std::string Text() const {
+        std::string text;
+        if (m_bByteOrderMark)
+            text = kByteOrderMark;
+        for (const Block& block : m_blocks) {
+            if (block.removed)
+                continue;
+            if (block.header)
+                text += *block.header + m_strEol;
+            for (std::size_t i = 0; i < block.lines.size(); ++i) {
+                if (!block.deleted[i])
+                    text += block.lines[i] + m_strEol;
+            }
+        }
+        return text;
+    }
+
+private:
+    struct Place {
+        std::size_t block;
+        std::size_t line;
+    };
+    struct Block {
+        std::optional<std::string> header;  // none for the lines before the first section
+        std::vector<std::string> lines;
+        std::vector<bool> deleted;
+        std::size_t insertAt = 0;  // after the last non-blank line
+        bool removed = false;
+    };
+    struct Section {
+        std::vector<std::size_t> blocks;
+        std::unordered_map<std::string, std::vector<Place>> keys;  // in file order
+    };
+
+    void AddParsedLine(std::string line) {
+        if (const auto name = SectionName(line)) {
+            Block block;
+            block.header = std::move(line);
+            m_blocks.push_back(std::move(block));
+            m_sections[Lower(*SectionName(*m_blocks.back().header))].blocks.push_back(
+                m_blocks.size() - 1);
+            return;
+        }
+        const std::size_t blockIndex = m_blocks.size() - 1;
+        Block& block = m_blocks.back();
+        if (block.header) {
+            if (const auto entry = ParseKey(line)) {
+                m_sections[Lower(*SectionName(*block.header))].keys[Lower(entry->key)].push_back(
+                    {blockIndex, block.lines.size()});
+            }
+        }
+        const bool blank = Trim(line).empty();
+        block.lines.push_back(std::move(line));
+        block.deleted.push_back(false);
+        if (!blank)
+            block.insertAt = block.lines.size();
+    }
+
+    // A blank line before a new section, unless the file ends with one (or is empty).
+    void SeparateFromLastLine() {
+        for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
+            if (block->removed)
+                continue;
+            for (std::size_t i = block->lines.size(); i-- > 0;) {
+                if (!block->deleted[i]) {
+                    if (!Trim(block->lines[i]).empty())
+                        AddBlankTo(*block);
+                    return;
+                }
+            }
+            if (block->header) {
+                AddBlankTo(*block);
+                return;
+            }
+        }
+    }
+    static void AddBlankTo(Block& block) {
+        block.lines.emplace_back();
+        block.deleted.push_back(false);
+    }
+
+    std::vector<Block> m_blocks;
+    std::unordered_map<std::string, Section> m_sections;
+    std::string m_strEol = "\n";
+    bool m_bByteOrderMark = false;
+};
+
+class CFileDescriptor {
+public:
+    explicit CFileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~CFileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    void Reset(int fd) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is none); false with
+// ELOOP in errno for a loop.
+bool FollowLinks(const std::string& path, std::string* target) {
+    *target = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(target->c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return true;
+        std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1,
+                         '\0');
+        const ssize_t length = ::readlink(target->c_str(), link.data(), link.size());
+        if (length < 0)
+            return true;  // gone meanwhile: the open that follows says what it is
+        link.resize(static_cast<std::size_t>(length));
+        *target = !link.empty() && link.front() == '/' ? link : FolderOf(*target) + "/" + link;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 bool MakeFolders(const std::string& folder) {
-    if (folder.empty())
+    if (folder.empty() || folder == "/" || folder == ".")
         return true;
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string prefix = folder.substr(0, slash);
@@ -250,36 +429,176 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-class CFileDescriptor {
-public:
-    explicit CFileDescriptor(int fd) : m_fd(fd) {}
-    ~CFileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+// Written beside the file and renamed over it: a crash leaves the old or the new file. The
+// new file keeps the old one's permissions. False with errno set.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    // A leftover of a writer that died holding the lock (which we hold now): never opened
+    // as it is, since it might be anything, a FIFO included.
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        return false;
+    CFileDescriptor out(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.Get() < 0)
+        return false;
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(out.Get(), old.st_mode & 0777);
+    if (!WriteAll(out.Get(), text) || ::fsync(out.Get()) != 0 || !out.Close() ||
+        ::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
+        errno = reason;
+        return false;
     }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
+    CFileDescriptor dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0)
+        ::fsync(dir.Get());
+    return true;
+}
 
-private:
-    int m_fd;
+// Takes the writers' lock beside `path`; false with errno set.
+bool TakeLock(const std::string& path, CFileDescriptor* lock) {
+    lock->Reset(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (lock->Get() < 0)
+        return false;
+    while (::flock(lock->Get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int reason = errno;
+            lock->Reset(-1);
+            errno = reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Change {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
 };
+
+const char* TextOf(const std::optional<std::string>& text) {
+    return text ? text->c_str() : nullptr;
+}
 
 }  // namespace
 
+struct CPrivateProfileBatch::CState {
+    explicit CState(const std::string& givenPath) : path(givenPath), document(std::string_view()) {}
+
+    std::string WriteError(int reason) const {
+        std::string what = "cannot write " + path;
+        if (target != path)
+            what += " (a link to " + target + ")";
+        return what + ": " + SystemReason(reason);
+    }
+
+    std::string path;    // as given
+    std::string target;  // where its links lead
+    CFileDescriptor lock;
+    std::string readError;
+    bool failed = false;          // a read or a commit failed: nothing more is written
+    std::string text;             // the file as last read or written
+    CIniDocument document;        // `text` with the changes since
+    std::vector<Change> changes;  // since `text`, to apply again when it is read afresh
+};
+
+CPrivateProfileBatch::CPrivateProfileBatch(const std::string& path)
+    : m_pState(std::make_unique<CState>(path)) {
+    CState& state = *m_pState;
+    if (!FollowLinks(path, &state.target)) {
+        state.readError = "cannot read " + path + ": " + SystemReason(errno);
+        state.failed = true;
+        return;
+    }
+    // Without the lock (no folder yet, or one we may not write) the file is read again under
+    // it at the commit.
+    if (!TakeLock(state.target, &state.lock))
+        state.lock.Reset(-1);
+    if (!ReadProfileFile(state.target, &state.text, &state.readError)) {
+        state.failed = true;
+        return;
+    }
+    state.document = CIniDocument(state.text);
+}
+
+CPrivateProfileBatch::~CPrivateProfileBatch() = default;
+
+const std::string& CPrivateProfileBatch::ReadError() const {
+    return m_pState->readError;
+}
+
+std::optional<std::string> CPrivateProfileBatch::Get(std::string_view section,
+                                                     std::string_view key) const {
+    return m_pState->document.Find(section, key);
+}
+
+bool CPrivateProfileBatch::Set(const char* section, const char* key, const char* value,
+                               std::string* error) {
+    CState& state = *m_pState;
+    if (state.failed)
+        return false;
+    if (const std::string refusal = Refusal(section, key, value); !refusal.empty()) {
+        *error = "cannot save " + std::string(section != nullptr ? section : "") + "/" +
+                 (key != nullptr ? key : "") + " in " + state.path + ": " + refusal +
+                 " cannot be stored";
+        return false;
+    }
+    if (state.document.Set(section, key, value)) {
+        state.changes.push_back(
+            {section, key != nullptr ? std::optional<std::string>(key) : std::nullopt,
+             value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+    }
+    return true;
+}
+
+bool CPrivateProfileBatch::Commit(std::string* error) {
+    CState& state = *m_pState;
+    if (state.failed)
+        return false;
+    if (state.changes.empty())
+        return true;
+    const auto fail = [&](std::string why) {
+        *error = std::move(why);
+        state.failed = true;
+        state.changes.clear();
+        state.document = CIniDocument(state.text);
+        return false;
+    };
+    if (state.lock.Get() < 0) {
+        // One writer at a time: read, change and replace under the lock, so that two writers
+        // never merge into a file that lost one of their keys.
+        if (!MakeFolders(FolderOf(state.path)) || !TakeLock(state.target, &state.lock))
+            return fail(state.WriteError(errno));
+        std::string readError;
+        if (!ReadProfileFile(state.target, &state.text, &readError))
+            return fail(readError);
+        state.document = CIniDocument(state.text);
+        for (const Change& change : state.changes)
+            state.document.Set(change.section.c_str(), TextOf(change.key), TextOf(change.value));
+    }
+    std::string text = state.document.Text();
+    if (!ReplaceFile(state.target, text))
+        return fail(state.WriteError(errno));
+    state.text = std::move(text);
+    state.changes.clear();
+    return true;
+}
+
 std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
                                        const char* defaultValue, char* buffer, std::uint32_t size,
-                                       const std::string& path) {
+                                       const std::string& path, std::string* error) {
     if (buffer == nullptr || size == 0)
         return 0;
     std::string value;
     if (section != nullptr && key != nullptr) {
-        const auto found = FindValue(path, section, key);
+        std::string text;
+        std::string readError;
+        if (!ReadProfileFile(path, &text, &readError) && error != nullptr)
+            *error = readError;
+        const auto found = FindValue(text, section, key);
         value = found ? *found : std::string(defaultValue != nullptr ? defaultValue : "");
     }
     const std::size_t length = std::min<std::size_t>(value.size(), size - 1);
@@ -288,14 +607,10 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
     return static_cast<std::uint32_t>(length);
 }
 
-int GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
-                          const std::string& path) {
-    if (section == nullptr || key == nullptr)
+int ProfileIntOf(const std::optional<std::string>& value, int defaultValue) {
+    if (!value || value->empty())
         return defaultValue;
-    const auto found = FindValue(path, section, key);
-    if (!found || found->empty())
-        return defaultValue;
-    std::string_view text = *found;
+    std::string_view text = *value;
     bool negative = false;
     if (text.front() == '+' || text.front() == '-') {
         negative = text.front() == '-';
@@ -312,45 +627,29 @@ int GetPrivateProfileIntA(const char* section, const char* key, int defaultValue
     return static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const std::string& path) {
-    if (path.empty() || !CanStore(section, key, value))
-        return false;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (!MakeFolders(folder))
-        return false;
-
-    // One writer at a time: read, change and replace under the lock, so that two writers
-    // never merge into a file that lost one of their keys.
-    CFileDescriptor lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.Get() < 0)
-        return false;
-    while (::flock(lock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-
+int GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
+                          const std::string& path, std::string* error) {
+    if (section == nullptr || key == nullptr)
+        return defaultValue;
     std::string text;
-    if (!ReadFile(path, &text))
-        return false;
-    IniText ini = SplitLines(text);
-    if (!Apply(&ini, section, key, value))
-        return true;
+    std::string readError;
+    if (!ReadProfileFile(path, &text, &readError) && error != nullptr)
+        *error = readError;
+    return ProfileIntOf(FindValue(text, section, key), defaultValue);
+}
 
-    // Written beside the file and renamed over it: a crash leaves the old or the new file.
-    const std::string temporary = path + ".tmp";
-    CFileDescriptor out(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (out.Get() < 0)
-        return false;
-    if (!WriteAll(out.Get(), JoinLines(ini)) || ::fsync(out.Get()) != 0 || !out.Close() ||
-        ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const std::string& path, std::string* error) {
+    std::string ignored;
+    std::string& why = error != nullptr ? *error : ignored;
+    if (path.empty()) {
+        why = "no settings file named";
         return false;
     }
-    CFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        ::fsync(dir.Get());
-    return true;
+    CPrivateProfileBatch batch(path);
+    if (!batch.ReadError().empty()) {
+        why = batch.ReadError();
+        return false;
+    }
+    return batch.Set(section, key, value, &why) && batch.Commit(&why);
 }
