@@ -90,24 +90,54 @@ void ForEachLine(std::string_view text, Each each) {
     }
 }
 
+// What tells one version of the file from another: writers replace it (a new inode), editors
+// may rewrite it in place (a new time or size).
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static FileIdentity Of(const struct stat& status) {
+        return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    }
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? FileIdentity::Of(status) : FileIdentity{};
+}
+
 // The whole file, when it is a regular one of sane size; a missing file (or folder) is empty.
 // Opened without blocking, so that a FIFO in its place cannot stop the program.
-bool ReadProfileFile(const std::string& path, std::string* text, std::string* error) {
+// `name` says which file in an error.
+bool ReadProfileFile(const std::string& path, const std::string& name, std::string* text,
+                     std::string* error, FileIdentity* identity = nullptr) {
     text->clear();
+    if (identity != nullptr)
+        *identity = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return true;
-        *error = "cannot read " + path + ": " + SystemReason(errno);
+        *error = "cannot read " + name + ": " + SystemReason(errno);
         return false;
     }
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0;
     if (!ok) {
-        *error = "cannot read " + path + ": " + SystemReason(errno);
+        *error = "cannot read " + name + ": " + SystemReason(errno);
     } else if (!S_ISREG(status.st_mode)) {
-        *error = "cannot read " + path + ": not a regular file";
+        *error = "cannot read " + name + ": not a regular file";
         ok = false;
+    } else if (identity != nullptr) {
+        *identity = FileIdentity::Of(status);
     }
     char buffer[65536];
     while (ok) {
@@ -115,13 +145,13 @@ bool ReadProfileFile(const std::string& path, std::string* text, std::string* er
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            *error = "cannot read " + path + ": " + SystemReason(errno);
+            *error = "cannot read " + name + ": " + SystemReason(errno);
             ok = false;
         } else if (got == 0) {
             break;
         } else if (text->size() + static_cast<std::size_t>(got) > kMaxProfileFileSize) {
             // Checked as it comes, for a file that grows while it is read.
-            *error = "cannot read " + path + ": larger than 1 MiB";
+            *error = "cannot read " + name + ": larger than 1 MiB";
             ok = false;
         } else {
             text->append(buffer, static_cast<std::size_t>(got));
@@ -488,16 +518,16 @@ const char* TextOf(const std::optional<std::string>& text) {
 struct CPrivateProfileBatch::CState {
     explicit CState(const std::string& givenPath) : path(givenPath), document(std::string_view()) {}
 
+    std::string Name() const {
+        return target == path ? path : path + " (a link to " + target + ")";
+    }
     std::string WriteError(int reason) const {
-        std::string what = "cannot write " + path;
-        if (target != path)
-            what += " (a link to " + target + ")";
-        return what + ": " + SystemReason(reason);
+        return "cannot write " + Name() + ": " + SystemReason(reason);
     }
 
-    std::string path;    // as given
-    std::string target;  // where its links lead
-    CFileDescriptor lock;
+    std::string path;       // as given
+    std::string target;     // where its links lead
+    FileIdentity identity;  // of the version `text` holds
     std::string readError;
     bool failed = false;          // a read or a commit failed: nothing more is written
     std::string text;             // the file as last read or written
@@ -513,11 +543,8 @@ CPrivateProfileBatch::CPrivateProfileBatch(const std::string& path)
         state.failed = true;
         return;
     }
-    // Without the lock (no folder yet, or one we may not write) the file is read again under
-    // it at the commit.
-    if (!TakeLock(state.target, &state.lock))
-        state.lock.Reset(-1);
-    if (!ReadProfileFile(state.target, &state.text, &state.readError)) {
+    if (!ReadProfileFile(state.target, state.Name(), &state.text, &state.readError,
+                         &state.identity)) {
         state.failed = true;
         return;
     }
@@ -567,21 +594,27 @@ bool CPrivateProfileBatch::Commit(std::string* error) {
         state.document = CIniDocument(state.text);
         return false;
     };
-    if (state.lock.Get() < 0) {
-        // One writer at a time: read, change and replace under the lock, so that two writers
-        // never merge into a file that lost one of their keys.
-        if (!MakeFolders(FolderOf(state.path)) || !TakeLock(state.target, &state.lock))
-            return fail(state.WriteError(errno));
+    // One writer at a time, each changing the version it replaces: a file another writer
+    // replaced since the batch read it is read again under the lock and the batch's changes
+    // made to it, so that no writer's keys are lost. The lock is not held between commits,
+    // so that another store (or process) never waits for a batch.
+    CFileDescriptor lock;
+    if (!MakeFolders(FolderOf(state.path)) || !TakeLock(state.target, &lock))
+        return fail(state.WriteError(errno));
+    if (!(IdentityOf(state.target) == state.identity)) {
         std::string readError;
-        if (!ReadProfileFile(state.target, &state.text, &readError))
+        if (!ReadProfileFile(state.target, state.Name(), &state.text, &readError, &state.identity))
             return fail(readError);
         state.document = CIniDocument(state.text);
         for (const Change& change : state.changes)
             state.document.Set(change.section.c_str(), TextOf(change.key), TextOf(change.value));
     }
     std::string text = state.document.Text();
+    if (text.size() > kMaxProfileFileSize)
+        return fail("cannot write " + state.path + ": it would grow past 1 MiB");
     if (!ReplaceFile(state.target, text))
         return fail(state.WriteError(errno));
+    state.identity = IdentityOf(state.target);
     state.text = std::move(text);
     state.changes.clear();
     return true;
@@ -596,7 +629,7 @@ std::uint32_t GetPrivateProfileStringA(const char* section, const char* key,
     if (section != nullptr && key != nullptr) {
         std::string text;
         std::string readError;
-        if (!ReadProfileFile(path, &text, &readError) && error != nullptr)
+        if (!ReadProfileFile(path, path, &text, &readError) && error != nullptr)
             *error = readError;
         const auto found = FindValue(text, section, key);
         value = found ? *found : std::string(defaultValue != nullptr ? defaultValue : "");
@@ -633,7 +666,7 @@ int GetPrivateProfileIntA(const char* section, const char* key, int defaultValue
         return defaultValue;
     std::string text;
     std::string readError;
-    if (!ReadProfileFile(path, &text, &readError) && error != nullptr)
+    if (!ReadProfileFile(path, path, &text, &readError) && error != nullptr)
         *error = readError;
     return ProfileIntOf(FindValue(text, section, key), defaultValue);
 }

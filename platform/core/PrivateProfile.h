@@ -16,8 +16,9 @@
 // defaults, the writers fail) and never replaced. A UTF-8 byte-order mark is read past and
 // written back. A symbolic link is written through: the file it leads to is replaced
 // (atomically, in its own folder). A dangling link makes its target, when the target's folder
-// is there. Where a function takes `error`, a failure puts there which file and why (the
-// system's reason); a missing file is no failure.
+// is there. A write that would make the file larger than the limit fails. Where a function takes
+// `error`, a failure puts there which file and why (the system's reason); a missing file is no
+// failure.
 
 inline constexpr std::uint64_t kMaxProfileFileSize = 1024 * 1024;
 
@@ -46,8 +47,9 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const std::string& path, std::string* error = nullptr);
 
 // Many reads and writes of one file for the cost of one read and one write: the file is read
-// once (under the writers' lock when its folder is there, which is then held until the batch
-// ends), changed in memory and written back by Commit in one atomic replacement.
+// once, changed in memory and written back by Commit in one atomic replacement under the
+// writers' lock (a file another writer replaced meanwhile is read again then and the changes
+// made to it). Nothing is held open or locked between the calls.
 class CPrivateProfileBatch {
 public:
     explicit CPrivateProfileBatch(const std::string& path);

@@ -1,8 +1,10 @@
 // Tests of the private profile functions and the settings path.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -383,6 +386,285 @@ TEST_F(ProfileTest, TwoWritersAtOnceLoseNothing) {
             EXPECT_EQ(GetPrivateProfileIntA("Main", key.c_str(), -1, m_path), k) << key;
         }
     }
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// What `body` returns, run in a child process (for limits and users the test must not keep).
+std::string InChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        const std::string result = body();
+        const bool sent =
+            write(pipeEnds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed: " + result;
+}
+
+// "written" or the error a write of Position1 gives.
+std::string TryWrite(const std::string& path) {
+    std::string error;
+    return WritePrivateProfileStringA("Main", "Position1", "2", path, &error) ? "written" : error;
+}
+
+// A FIFO would block a plain open; a link to /dev/zero or a huge file would fill memory. Each
+// is refused at once with the reason, reads give their defaults, and nothing replaces it.
+TEST_F(ProfileTest, RefusesAnythingButARegularFileOfSaneSize) {
+    const std::string bigText = "[Main]\nPosition1=3\n;" + std::string(kMaxProfileFileSize, 'x');
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"folder", [](const std::string& p) { fs::create_directory(p); }, "not a regular file"},
+        {"huge file", [&](const std::string& p) { WriteText(p, bigText); }, "larger than 1 MiB"},
+    };
+    alarm(20);  // a blocking open ends the test instead of hanging it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (m_dir / ("case-" + std::to_string(&c - cases))).string();
+        c.make(path);
+        const auto typeBefore = fs::symlink_status(path).type();
+        const auto names = [&](const std::string& error) {
+            return error.starts_with("cannot read " + path) && error.ends_with(c.reason);
+        };
+        std::string error;
+        EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 7, path, &error), 7);
+        EXPECT_TRUE(names(error)) << error;
+        EXPECT_EQ(GetString("Main", "Position1", "dflt", path), "dflt");
+        const std::string written = TryWrite(path);
+        EXPECT_TRUE(names(written)) << written;
+        CPrivateProfileBatch batch(path);
+        EXPECT_TRUE(names(batch.ReadError())) << batch.ReadError();
+        EXPECT_FALSE(batch.Get("Main", "Position1"));
+        error.clear();
+        EXPECT_FALSE(batch.Set("Main", "Position1", "1", &error));
+        EXPECT_EQ(error, "");  // the read failure is the one to tell
+        EXPECT_FALSE(batch.Commit(&error));
+        EXPECT_EQ(fs::symlink_status(path).type(), typeBefore);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+    }
+    alarm(0);
+    EXPECT_EQ(fs::file_size(m_dir / "case-3"), bigText.size());
+
+    // At the limit the file is read, and may be rewritten, but not made larger.
+    const std::string limitText = bigText.substr(0, kMaxProfileFileSize - 1) + "\n";
+    WriteText(m_path, limitText);
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 7, m_path), 3);
+    EXPECT_EQ(TryWrite(m_path), "written");
+    std::string error;
+    EXPECT_FALSE(WritePrivateProfileStringA("Main", "Position10", "1", m_path, &error));
+    EXPECT_EQ(error, "cannot write " + m_path + ": it would grow past 1 MiB");
+    EXPECT_EQ(fs::file_size(m_path), kMaxProfileFileSize);
+}
+
+// Editors write a byte-order mark; it must not hide the first section.
+TEST_F(ProfileTest, ReadsPastAByteOrderMarkAndKeepsIt) {
+    const struct {
+        const char* before;
+        const char* after;  // once Position1 is 5
+    } cases[] = {
+        {"\xEF\xBB\xBF[Main]\r\nPosition1=4\r\n", "\xEF\xBB\xBF[Main]\r\nPosition1=5\r\n"},
+        {"\xEF\xBB\xBF[main]\nFile1=a\n", "\xEF\xBB\xBF[main]\nFile1=a\nPosition1=5\n"},
+        {"\xEF\xBB\xBF", "\xEF\xBB\xBF[Main]\nPosition1=5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        WriteText(m_path, c.before);
+        const int expected = std::string(c.before).find("=4") != std::string::npos ? 4 : -1;
+        EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", -1, m_path), expected);
+        ASSERT_TRUE(WritePrivateProfileStringA("Main", "Position1", "5", m_path));
+        EXPECT_EQ(ReadText(m_path), c.after);
+    }
+}
+
+// Dotfiles kept in a repository: the link stays, the file it leads to is what changes.
+TEST_F(ProfileTest, WritesThroughSymbolicLinks) {
+    const fs::path repo = m_dir / "repo";
+    fs::create_directories(repo);
+    const std::string target = (repo / "tavolix.ini").string();
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* error;  // null: written to `target`
+    } cases[] = {
+        {"relative link", [&] { fs::create_symlink("repo/tavolix.ini", m_path); }, nullptr},
+        {"chain of links",
+         [&] {
+             fs::create_symlink(target, m_dir / "second");
+             fs::create_symlink("second", m_path);
+         },
+         nullptr},
+        {"dangling link (its target is made)",
+         [&] {
+             fs::remove(target);
+             fs::create_symlink(target, m_path);
+         },
+         nullptr},
+        {"dangling link into a missing folder",
+         [&] { fs::create_symlink(m_dir / "gone" / "tavolix.ini", m_path); },
+         "No such file or directory"},
+        {"loop",
+         [&] {
+             fs::create_symlink("loop", m_dir / "loop");
+             fs::create_symlink("loop", m_path);
+         },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_path);
+        fs::remove(m_dir / "second");
+        fs::remove(m_dir / "loop");
+        WriteText(target, "[Main]\nPosition1=1\n");
+        c.make();
+        const std::string result = TryWrite(m_path);
+        EXPECT_TRUE(fs::is_symlink(m_path));
+        if (c.error == nullptr) {
+            EXPECT_EQ(result, "written");
+            EXPECT_EQ(ReadText(target), std::string("[Main]\nPosition1=2\n"));
+            EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 0, m_path), 2);
+        } else {
+            EXPECT_TRUE(Contains(result, m_path) && Contains(result, c.error)) << result;
+        }
+        EXPECT_FALSE(fs::exists(target + ".tmp"));
+    }
+}
+
+// Which file and the system's reason, for each way a write fails; the old file stays.
+TEST_F(ProfileTest, FailedWritesSayWhichFileAndWhy) {
+    // A file where the settings folder should be.
+    WriteText(m_dir / "tavolix", "");
+    const std::string underFile = (m_dir / "tavolix" / "tavolix.ini").string();
+    EXPECT_EQ(TryWrite(underFile), "cannot write " + underFile + ": Not a directory");
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 7, underFile), 7);
+
+    // A full disk, as a file size limit.
+    WriteText(m_path, "[Main]\nPosition1=1\n");
+    EXPECT_EQ(InChild([&] {
+                  signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{8, 8};
+                  setrlimit(RLIMIT_FSIZE, &limit);
+                  return TryWrite(m_path);
+              }),
+              "cannot write " + m_path + ": File too large");
+    EXPECT_EQ(ReadText(m_path), "[Main]\nPosition1=1\n");
+    EXPECT_FALSE(fs::exists(m_path + ".tmp"));
+
+    // A read-only folder, which only a plain user cannot write: as root the case switches to
+    // the user nobody, in a folder it can reach.
+    char pattern[] = "/tmp/tavolix-readonly-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path readOnly = pattern;
+    const std::string path = (readOnly / "tavolix.ini").string();
+    WriteText(path, "[Main]\nPosition1=1\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    const std::string result = InChild([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            return std::string("cannot switch to nobody");
+        }
+        return TryWrite(path) + "|" +
+               std::to_string(GetPrivateProfileIntA("Main", "Position1", 7, path));
+    });
+    fs::permissions(readOnly, fs::perms::owner_all);
+    fs::remove_all(readOnly);
+    if (result == "cannot switch to nobody")
+        GTEST_SKIP() << "the read-only case needs a plain user, and root could not become nobody";
+    EXPECT_EQ(result, "cannot write " + path + ": Permission denied|1");
+}
+
+// A batch sees its own changes at once, writes them in one go, and leaves the file alone
+// until then.
+TEST_F(ProfileTest, BatchesWriteOnceAndKeepOtherWritersKeys) {
+    WriteText(m_path, kFixture);
+    {
+        CPrivateProfileBatch batch(m_path);
+        std::string error;
+        for (int n = 1; n <= 500; ++n) {
+            const std::string key = "Position" + std::to_string(n);
+            ASSERT_TRUE(batch.Set("Main", key.c_str(), std::to_string(n * 2).c_str(), &error));
+        }
+        EXPECT_EQ(ProfileIntOf(batch.Get("MAIN", "position1"), 0), 2);
+        EXPECT_EQ(ProfileIntOf(batch.Get("Main", "Position500"), 0), 1000);
+        EXPECT_EQ(batch.Get("Other", "Position1"), "99");
+        EXPECT_EQ(ReadText(m_path), kFixture);
+        // Another writer replaces the file meanwhile: its key survives the commit.
+        ASSERT_TRUE(WritePrivateProfileStringA("Other", "Added", "yes", m_path));
+        ASSERT_TRUE(batch.Commit(&error)) << error;
+        EXPECT_TRUE(batch.Commit(&error));  // nothing left to write
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "Position1", 0, m_path), 2);
+    EXPECT_EQ(GetPrivateProfileIntA("Main", "Position500", 0, m_path), 1000);
+    EXPECT_EQ(GetString("Other", "Added", "", m_path), "yes");
+    EXPECT_EQ(GetString("Main", "Late", "", m_path), "yes");
+
+    // A batch gives the same file as the same changes one at a time.
+    const auto apply = [](auto&& set) {
+        set("Main", "File2", "/b.tvx");
+        set("main", "POSITION1", "3");
+        set("New", "Key", "v");
+        set("Main", "Position3", nullptr);
+        set("Other", nullptr, nullptr);
+        set("New", "Key2", "w");
+    };
+    WriteText(m_path, kFixture);
+    apply([&](const char* section, const char* key, const char* value) {
+        WritePrivateProfileStringA(section, key, value, m_path);
+    });
+    const std::string oneByOne = ReadText(m_path);
+    WriteText(m_path, kFixture);
+    CPrivateProfileBatch batch(m_path);
+    std::string error;
+    apply([&](const char* section, const char* key, const char* value) {
+        batch.Set(section, key, value, &error);
+    });
+    ASSERT_TRUE(batch.Commit(&error));
+    EXPECT_EQ(ReadText(m_path), oneByOne);
+}
+
+// After a failed commit the batch holds what the file holds, and writes nothing more.
+TEST_F(ProfileTest, FailedBatchFallsBackToTheFile) {
+    WriteText(m_path, "[Main]\nFile1=/old.tvx\n");
+    const std::string result = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        CPrivateProfileBatch batch(m_path);
+        std::string error;
+        batch.Set("Main", "File1", "/new.tvx", &error);
+        const std::string seen = batch.Get("Main", "File1").value_or("-");
+        const bool committed = batch.Commit(&error);
+        std::string later;
+        const bool setLater = batch.Set("Main", "File2", "x", &later);
+        return seen + "|" + std::to_string(committed) + "|" + error + "|" +
+               batch.Get("Main", "File1").value_or("-") + "|" + std::to_string(setLater) + later;
+    });
+    EXPECT_EQ(result, "/new.tvx|0|cannot write " + m_path + ": File too large|/old.tvx|0");
+    EXPECT_EQ(ReadText(m_path), "[Main]\nFile1=/old.tvx\n");
 }
 
 TEST(SettingsPathTest, FollowsXdgConfigHome) {

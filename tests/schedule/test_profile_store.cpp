@@ -99,4 +99,83 @@ TEST_F(ProfileStoreTest, PackagePasswordIsASettingWithADefault) {
     EXPECT_EQ(settings::PackagePassword(store), "other");
 }
 
+// Editors put a byte-order mark before "[Main]"; the password behind it still counts.
+TEST_F(ProfileStoreTest, ByteOrderMarkHidesNoSetting) {
+    std::ofstream(m_path, std::ios::binary) << "\xEF\xBB\xBF[Main]\nPackagePassword=other\n";
+    CProfileStore store(m_path);
+    EXPECT_EQ(settings::PackagePassword(store), "other");
+    EXPECT_TRUE(store.WriteInt("Main", "Position1", 3));
+    EXPECT_EQ(ReadText(m_path), "\xEF\xBB\xBF[Main]\nPackagePassword=other\nPosition1=3\n");
+}
+
+// Each failure waits in the store, naming the file and the reason, until it is taken once;
+// only the first one taken is marked as the first.
+TEST_F(ProfileStoreTest, KeepsEachFailureUntilTaken) {
+    std::ofstream(m_dir / "tavolix") << "";
+    const std::string path = (m_dir / "tavolix" / "tavolix.ini").string();
+    CProfileStore store(path);
+    EXPECT_FALSE(store.TakeFailure());
+    EXPECT_EQ(store.ReadInt("Main", "Position1", 4), 4);  // no file: no failure
+    EXPECT_FALSE(store.TakeFailure());
+
+    EXPECT_FALSE(store.WriteInt("Main", "Position1", 1));
+    const std::string reason = "cannot write " + path + ": Not a directory";
+    EXPECT_EQ(store.LastError(), reason);
+    EXPECT_FALSE(store.WriteString("Main", "File1", "a\nb.tvx"));
+    const auto first = store.TakeFailure();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text, reason);
+    EXPECT_TRUE(first->first);
+    const auto second = store.TakeFailure();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->text,
+              "cannot save Main/File1 in " + path + ": a value with a line break cannot be stored");
+    EXPECT_FALSE(second->first);
+    EXPECT_FALSE(store.TakeFailure());
+    EXPECT_TRUE(store.WriteString("Main", "File1", nullptr));  // nothing to delete, no write
+    EXPECT_FALSE(store.WriteInt("Main", "Position2", 1));
+    EXPECT_FALSE(store.TakeFailure()->first);
+}
+
+// In a batch the store reads the file once and writes it at the commit; a commit that fails
+// is one failure however many writes it held, and the store then reads the file as it is.
+TEST_F(ProfileStoreTest, BatchesReadOnceWriteOnceAndFailOnce) {
+    CProfileStore store(m_path);
+    ASSERT_TRUE(store.WriteString("Main", "File1", "/old.tvx"));
+    {
+        CProfileStore::CBatch batch(store);
+        for (int n = 1; n <= 100; ++n) {
+            const std::string key = settings::PositionKey(n);
+            EXPECT_TRUE(store.WriteInt("Main", key.c_str(), store.ReadInt("Main", key.c_str(), n)));
+        }
+        EXPECT_TRUE(store.WriteString("Main", "File1", "/new.tvx"));
+        EXPECT_EQ(store.ReadString("Main", "File1", ""), "/new.tvx");
+        EXPECT_EQ(CProfileStore(m_path).ReadString("Main", "File1", ""), "/old.tvx");
+        {
+            CProfileStore::CBatch inner(store);  // joins the outer one
+            EXPECT_TRUE(store.WriteInt("Main", "Position1", 7));
+        }
+        EXPECT_EQ(CProfileStore(m_path).ReadInt("Main", "Position1", -1), -1);
+    }
+    CProfileStore other(m_path);
+    EXPECT_EQ(other.ReadString("Main", "File1", ""), "/new.tvx");
+    EXPECT_EQ(other.ReadInt("Main", "Position1", -1), 7);
+    EXPECT_EQ(other.ReadInt("Main", "Position100", -1), 100);
+    EXPECT_FALSE(store.TakeFailure());
+
+    // A file where the folder should be: every write fails, one failure for the batch.
+    std::ofstream(m_dir / "tavolix") << "";
+    CProfileStore blocked((m_dir / "tavolix" / "tavolix.ini").string());
+    {
+        CProfileStore::CBatch batch(blocked);
+        for (int n = 1; n <= 10; ++n)
+            blocked.WriteInt("Main", settings::PositionKey(n).c_str(), n);
+        EXPECT_FALSE(batch.Commit());
+        EXPECT_EQ(blocked.ReadInt("Main", "Position1", -1), -1);
+        EXPECT_FALSE(blocked.WriteInt("Main", "Position1", 1));
+    }
+    ASSERT_TRUE(blocked.TakeFailure());
+    EXPECT_FALSE(blocked.TakeFailure());
+}
+
 }  // namespace
