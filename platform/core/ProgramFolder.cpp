@@ -7,6 +7,7 @@
 std::string GetProgramFolder() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return ".";
+    if (error)
+        return ".";
     return exe.parent_path().string();
 }
