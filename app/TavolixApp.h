@@ -6,6 +6,10 @@
 
 class CSingleInstanceLock;
 class CTavolixDlg;
+class QEventLoop;
+class QLocalServer;
+class QLocalSocket;
+class QObject;
 struct CUiContext;
 
 // Holds the instance lock for its own life, builds the desktop the windows are given, runs the
@@ -28,21 +32,49 @@ public:
     // The program's names and window icon, once the QApplication exists.
     void InitApplication();
 
-    // A second copy ends at once, before any window; otherwise runs the main window until
-    // Quit. Always false: the program ends when it returns.
+    // A second copy hands its request to the running one (which brings its window back) and
+    // ends at once, before any window; with no lock to be had at all it says so and ends
+    // (exit status 1); otherwise runs the main window until Quit. Always false: the program
+    // ends when it returns.
     bool InitInstance();
 
-    // Quit's one path, also for the end signals: ends the main window's loop. Nothing while no
-    // main window runs.
+    // The end signals' path: ends the main window's loop as Quit does, with any message box or
+    // menu open; from now on a box that comes up (one shown as the window goes) is closed at
+    // once, since nobody is there to answer it. Also before the main window runs.
     void ExitInstance();
 
+    // What main returns: 0, or 1 when the program ended for want of a lock.
+    int GetExitCode() const { return m_nExitCode; }
+
+    // A second copy's request: one line, a command word (arguments may follow it, separated
+    // by spaces); the running copy answers with one line, "ok" or what was wrong.
+    static constexpr const char* kRequestShow = "show";
+    static constexpr const char* kSocketName = "Tavolix_Event.socket";
+
+    // How long a second copy tries to reach the running one, which may still be starting.
+    int m_nRequestTimeout = 5000;
     CTavolixDlg* m_pMainWnd = nullptr;
 
 private:
     struct CDesktop;
+    class CEndFilter;
+
+    // The running copy: listens beside the lock, in the same private folder.
+    void Listen(const std::string& strFolder);
+    void OnRequestConnection();
+    void OnRequestLine(QLocalSocket* socket);
+    // A second copy: sends `command` to the running one; false if it did not answer.
+    bool SendRequest(const std::string& strFolder, const char* command) const;
+    // Closes menus and modal boxes, whose own loops hold the main loop's end back.
+    static void EndNestedLoops();
 
     std::string m_strLockFolder;
     std::string m_strProgramFolder;
     const CUiContext* m_pContext;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
+    std::unique_ptr<QObject> m_pEndFilter;
+    std::unique_ptr<QLocalServer> m_pServer;
+    QEventLoop* m_pLoop = nullptr;
+    bool m_bExitRequested = false;
+    int m_nExitCode = 0;
 };

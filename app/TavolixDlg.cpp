@@ -14,6 +14,7 @@
 
 #include "AboutPage.h"
 #include "IntervalPage.h"
+#include "MessagePresenter.h"
 #include "ProgramIcon.h"
 #include "ResourceImage.h"
 #include "UiContext.h"
@@ -169,7 +170,6 @@ void CTavolixDlg::SetTabOrder() {
 
 void CTavolixDlg::closeEvent(QCloseEvent* event) {
     event->ignore();
-    m_bHidden = true;
     HideToTray();
 }
 
@@ -191,12 +191,16 @@ void CTavolixDlg::reject() {}
 void CTavolixDlg::accept() {}
 
 void CTavolixDlg::OnHideShow() {
-    m_bHidden = !m_bHidden;
-    if (m_bHidden) {
+    if (!m_bHidden) {
         HideToTray();
     } else {
-        m_trayIcon.ShowFromTray(this);
+        OnShowRequested();
     }
+}
+
+void CTavolixDlg::OnShowRequested() {
+    m_bHidden = false;
+    m_trayIcon.ShowFromTray(this);
 }
 
 void CTavolixDlg::OnReset() {
@@ -205,7 +209,6 @@ void CTavolixDlg::OnReset() {
 }
 
 void CTavolixDlg::OnStart() {
-    m_bHidden = true;
     HideToTray();
     m_pIntervalPage->Start();
 }
@@ -215,6 +218,17 @@ void CTavolixDlg::OnAppExit() {
 }
 
 void CTavolixDlg::HideToTray() {
+    // Without a tray icon a hidden window could not be had back: the icon's tray hides it only
+    // when there is one, and minimises it otherwise.
+    m_bHidden = m_trayIcon.IsAvailable();
+    if (!m_bHidden && !m_bToldNoTray) {
+        m_bToldNoTray = true;
+        m_context.messages.showMessage(
+            this,
+            tr("There is no system tray to hide Tavolix in, so its window is minimized "
+               "instead. Its icon appears as soon as a tray does."),
+            IMessagePresenter::Icon::Information);
+    }
     m_trayIcon.HideToTray(this);
     ReleaseWhileHidden();
 }

@@ -45,7 +45,10 @@ public:
     // Writes File<n> = `path`; where it cannot, removes File<n>. Whether it was written.
     bool StorePackagePath(int n, const std::string& path);
 
+    // True only while the window is hidden in the tray; without a tray it is minimised instead.
     bool m_bHidden = false;
+    // The user has been told that there is no tray to hide in (once a run).
+    bool m_bToldNoTray = false;
     std::vector<std::string> m_packagePaths;
     // Holders come before what they hold, so that the held go first.
     QTabWidget m_tabCtrl;
@@ -73,6 +76,9 @@ public slots:
     void OnStart();
     // Quit: asks whoever runs the loop to end it (exitRequested); nothing else happens here.
     void OnAppExit();
+    // A later start of the program asks for the window: shown, raised and active, from the
+    // tray or minimised alike.
+    void OnShowRequested();
     void OnSelChangePackages();
 
     // Neither Escape nor Return ends this dialog.

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
     HandleEndSignals(&qapp, [&app] { app.ExitInstance(); });
     app.InitApplication();
     app.InitInstance();
-    return 0;
+    return app.GetExitCode();
 }

@@ -1,14 +1,18 @@
 // The application object: one running copy, the main window for the program's life, Quit.
 #include <QApplication>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppFixture.h"
@@ -57,6 +61,7 @@ protected:
     }
 };
 
+// Even when the running copy never answers (it is stuck, or holds the lock without listening).
 TEST_F(TavolixAppTest, SecondCopyEndsAtOnceWithoutAnyWindow) {
     const std::string folder = LockFolder("running");
     CSingleInstanceLock running(folder);
@@ -65,10 +70,110 @@ TEST_F(TavolixAppTest, SecondCopyEndsAtOnceWithoutAnyWindow) {
     const auto widgetsBefore = QApplication::allWidgets().size();
 
     CTavolixApp app(folder, ProgramFolder(), &desktop.context);
+    app.m_nRequestTimeout = 100;
     EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.GetExitCode(), 0);
     EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
     EXPECT_TRUE(desktop.messages.boxes.empty());
     EXPECT_EQ(Setting("File1"), "<none>");
+}
+
+// A second start, made as the program makes it (a second application object with the same
+// lock folder, on a thread of its own since the running copy answers on this one), brings the
+// window back from the tray and from the taskbar, and ends with status 0 having made nothing.
+TEST_F(TavolixAppTest, SecondStartBringsTheRunningCopysWindowBack) {
+    const std::string folder = LockFolder("show");
+    // What a crashed copy left: the new one takes the socket's place over.
+    std::ofstream(folder + "/" + CTavolixApp::kSocketName) << "stale";
+    AddSamplePackage("sample.tvx");
+    CTavolixApp app(folder, ProgramFolder(), &desktop.context);
+    const auto secondStart = [&] {
+        int exitCode = -1;
+        const auto widgetsBefore = QApplication::allWidgets().size();
+        std::thread second([&] {
+            CTavolixApp copy(folder, ProgramFolder(), &desktop.context);
+            copy.InitInstance();
+            exitCode = copy.GetExitCode();
+        });
+        // The answer needs this thread's loop: wait in it for the copy to end.
+        std::atomic<bool> ended = false;
+        std::thread watcher([&] {
+            second.join();
+            ended = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
+        watcher.join();
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    };
+    const auto shownActive = [&] {
+        CTavolixDlg* dlg = app.m_pMainWnd;
+        return QTest::qWaitForWindowActive(dlg) && dlg->isVisible() && !dlg->isMinimized() &&
+               !dlg->m_bHidden;
+    };
+    QWidget other;
+    const auto focusElsewhere = [&] {
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    EXPECT_TRUE(RunUntilQuit(app, [&] {
+        CTavolixDlg* dlg = app.m_pMainWnd;
+        dlg->m_btnStart.click();  // minimised: the offscreen desktop has no tray
+        ASSERT_TRUE(dlg->isMinimized());
+        focusElsewhere();
+        secondStart();
+        EXPECT_TRUE(shownActive());
+
+        dlg->hide();  // as in the tray
+        dlg->m_bHidden = true;
+        secondStart();
+        EXPECT_TRUE(shownActive());
+
+        focusElsewhere();  // shown but behind another window
+        secondStart();
+        EXPECT_TRUE(shownActive());
+    }));
+    EXPECT_EQ(desktop.messages.boxes.size(), 1U);  // that there is no tray, nothing else
+}
+
+// The request is a line with a command word: what the running copy does not know it says so,
+// and a line too long to be a request gets no answer.
+TEST_F(TavolixAppTest, RunningCopyAnswersEachRequestLine) {
+    const std::string folder = LockFolder("answers");
+    AddSamplePackage("sample.tvx");
+    CTavolixApp app(folder, ProgramFolder(), &desktop.context);
+    const auto ask = [&](const QByteArray& request) {
+        QByteArray answer = "<none>";
+        std::thread client([&] {
+            QLocalSocket socket;
+            socket.connectToServer(QString::fromStdString(folder + "/" + CTavolixApp::kSocketName));
+            if (!socket.waitForConnected(5000)) {
+                answer = "<not connected>";
+                return;
+            }
+            socket.write(request);
+            while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
+            }
+            if (socket.canReadLine()) {
+                answer = socket.readLine().trimmed();
+            }
+        });
+        std::atomic<bool> done = false;
+        std::thread watcher([&] {
+            client.join();
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+        watcher.join();
+        return answer;
+    };
+    EXPECT_TRUE(RunUntilQuit(app, [&] {
+        EXPECT_EQ(ask("show\n"), "ok");
+        EXPECT_EQ(ask("  show   extra words\n"), "ok");
+        EXPECT_EQ(ask("next\n"), "unknown command: next");
+        EXPECT_EQ(ask(QByteArray(4096, 'x')), "<none>");
+    }));
 }
 
 TEST_F(TavolixAppTest, RunsTheMainWindowUntilQuitAndKeepsTheLock) {
@@ -85,29 +190,71 @@ TEST_F(TavolixAppTest, RunsTheMainWindowUntilQuitAndKeepsTheLock) {
     EXPECT_EQ(later.GetState(), CSingleInstanceLock::State::Refused);
 }
 
-// The end signals take this path: it ends the loop also from inside a message box.
-TEST_F(TavolixAppTest, ExitInstanceEndsTheLoopEvenWithAMessageBoxOpen) {
+// The end signals take this path: it ends the loop from inside whatever loop is open, also a
+// box that close() would keep and a box that comes up after the first, and saves as Quit does.
+TEST_F(TavolixAppTest, ExitInstanceEndsTheLoopFromEveryNestedLoop) {
     AddSamplePackage("sample.tvx");
-    CTavolixApp app(LockFolder("signals"), ProgramFolder(), &desktop.context);
-    bool boxReturned = false;
-    EXPECT_TRUE(RunUntilQuit(
-        app, [&] { app.m_pMainWnd->m_pIntervalPage->m_nPosition = 2; },
-        [&] {
-            QTimer::singleShot(0, [&app] { app.ExitInstance(); });
-            QMessageBox box(QMessageBox::Information, "Tavolix", "File not found!", QMessageBox::Ok,
+    const auto box = [](CTavolixApp& app, QMessageBox::StandardButtons buttons) {
+        QMessageBox message(QMessageBox::Information, "Tavolix", "File not found!", buttons,
                             app.m_pMainWnd);
-            box.exec();
-            boxReturned = true;
-        }));
-    EXPECT_TRUE(boxReturned);
-    EXPECT_EQ(Setting("Position1"), "2");
+        message.exec();
+    };
+    const struct {
+        const char* state;
+        std::function<void(CTavolixApp&)> open;
+    } states[] = {
+        {"a message box", [&](CTavolixApp& app) { box(app, QMessageBox::Ok); }},
+        {"a box without an escape button",
+         [&](CTavolixApp& app) { box(app, QMessageBox::Yes | QMessageBox::No); }},
+        {"a second box after the first",
+         [&](CTavolixApp& app) {
+             box(app, QMessageBox::Ok);
+             box(app, QMessageBox::Ok);
+         }},
+        {"the tray menu's own loop",
+         [&](CTavolixApp& app) { app.m_pMainWnd->m_trayMenu.exec(QPoint(10, 10)); }},
+        {"the tray menu shown",
+         [&](CTavolixApp& app) {
+             app.m_pMainWnd->m_trayMenu.popup(QPoint(10, 10));
+             QTest::keyClick(&app.m_pMainWnd->m_trayMenu, Qt::Key_Escape);  // and closed again
+             app.m_pMainWnd->m_trayMenu.popup(QPoint(10, 10));
+         }},
+    };
+    int run = 0;
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.state);
+        CTavolixApp app(LockFolder(("signals-" + std::to_string(++run)).c_str()), ProgramFolder(),
+                        &desktop.context);
+        bool returned = false;
+        EXPECT_TRUE(RunUntilQuit(
+            app, [&] { app.m_pMainWnd->m_pIntervalPage->m_nPosition = 2 + run; },
+            [&] {
+                QTimer::singleShot(50, [&app] { app.ExitInstance(); });
+                s.open(app);
+                returned = true;
+            }));
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(Setting("Position1"), std::to_string(2 + run));
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
-TEST_F(TavolixAppTest, LockThatCannotBeTakenRunsUnchecked) {
+// With no folder to lock in, the program says so and ends, rather than run unchecked.
+TEST_F(TavolixAppTest, NoLockAtAllSaysSoAndEndsWithStatusOne) {
     const std::string notAFolder = (desktop.folder / "file").string();
     std::ofstream(notAFolder) << "x";
+    AddSamplePackage("sample.tvx");
     CTavolixApp app(notAFolder, ProgramFolder(), &desktop.context);
-    EXPECT_TRUE(RunUntilQuit(app));
+    EXPECT_FALSE(RunUntilQuit(app));
+    EXPECT_EQ(app.GetExitCode(), 1);
+    ASSERT_EQ(desktop.messages.boxes.size(), 1U);
+    const auto& told = desktop.messages.boxes.front();
+    EXPECT_EQ(told.icon, IMessagePresenter::Icon::Warning);
+    EXPECT_TRUE(told.text.contains(QString::fromStdString(notAFolder + "/Tavolix_Event.lock: ")))
+        << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains("Not a directory")) << told.text.toStdString();
+    EXPECT_EQ(Setting("File1"), "<none>");  // no window was made
 }
 
 TEST_F(TavolixAppTest, NamesAndIconOfTheProgram) {

@@ -236,6 +236,59 @@ TEST_F(MainWindowTest, HideShowTogglesAndBringsBackWhatCloseOrStartHid) {
     }
 }
 
+// Without a tray nothing hides into nothing: close, Start and Hide/Show minimise the window and
+// the user is told once; once a tray has come, hiding works again.
+TEST_F(MainWindowTest, WithoutATrayTheWindowIsMinimisedAndTheUserToldOnce) {
+    AddSamplePackage("sample.tvx");
+    trayHost.available = false;
+    auto dlg = OpenMainWindow();
+    const auto minimised = [&] {
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_TRUE(dlg->isMinimized());
+        EXPECT_FALSE(dlg->m_bHidden);
+        dlg->m_trayIcon.ShowFromTray(dlg.get());
+    };
+    dlg->close();
+    minimised();
+    dlg->m_btnStart.click();
+    minimised();
+    EXPECT_TRUE(dlg->m_pIntervalPage->m_timerShow->isActive());  // the schedule runs anyway
+    dlg->m_actHideShow->trigger();
+    minimised();
+    ASSERT_EQ(desktop.messages.boxes.size(), 1U);
+    EXPECT_EQ(desktop.messages.boxes.front().parent, dlg.get());
+    EXPECT_EQ(desktop.messages.boxes.front().icon, IMessagePresenter::Icon::Information);
+    EXPECT_TRUE(desktop.messages.boxes.front().text.contains("no system tray"));
+
+    trayHost.available = true;
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->m_bHidden);
+    dlg->m_actHideShow->trigger();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isMinimized());
+    EXPECT_EQ(desktop.messages.boxes.size(), 1U);
+}
+
+// What a second start of the program asks for: the window back, however it was out of sight.
+TEST_F(MainWindowTest, ShowRequestBringsTheWindowBackFromTheTrayAndTheTaskbar) {
+    AddSamplePackage("sample.tvx");
+    auto dlg = OpenMainWindow();
+    for (const auto& away :
+         {std::function<void()>([&] { dlg->m_btnStart.click(); }),
+          std::function<void()>([&] { dlg->showMinimized(); }), std::function<void()>([] {})}) {
+        away();
+        dlg->OnShowRequested();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(dlg->isMinimized());
+        EXPECT_FALSE(dlg->m_bHidden);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    }
+    // And Hide/Show goes on from there: the next one hides.
+    dlg->m_actHideShow->trigger();
+    EXPECT_FALSE(dlg->isVisible());
+}
+
 TEST_F(MainWindowTest, EscapeReturnAndCloseNeverEndItOnlyQuitDoes) {
     AddSamplePackage("sample.tvx");
     auto dlg = OpenMainWindow();

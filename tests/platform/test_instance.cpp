@@ -6,7 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,20 +159,120 @@ TEST_F(InstanceTest, LockIsNotInheritedByStartedPrograms) {
     EXPECT_EQ(found, 1);
 }
 
-TEST_F(InstanceTest, FallbackFolderIsPrivate) {
+TEST_F(InstanceTest, FallbackFolderIsMadePrivateAndALooseOneIsRefused) {
     const CScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     const CScopedEnv tmp("TMPDIR", m_dir.c_str());
-    const std::string folder = CSingleInstanceLock::DefaultFolder();
-    EXPECT_EQ(folder, m_dir + "/tavolix-" + std::to_string(getuid()));
+    const std::string folder = m_dir + "/tavolix-" + std::to_string(getuid());
+    EXPECT_EQ(CSingleInstanceLock::DefaultFolder(), folder);
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 
-    // Someone else's (here: an open) folder under the shared temporary folder is not used.
+    // An open folder under the shared temporary folder is not used, nor is it tightened.
     fs::permissions(folder, fs::perms::all);
     EXPECT_EQ(CSingleInstanceLock::DefaultFolder(), "");
+    const CSingleInstanceLock lock;
+    EXPECT_EQ(lock.GetState(), State::Failed);
+    EXPECT_EQ(lock.GetFolder(), "");
+    EXPECT_NE(lock.GetError().find(folder + ": mode 777, not 700"), std::string::npos)
+        << lock.GetError();
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::all);
     EXPECT_EQ(CSingleInstanceLock("").GetState(), State::Failed);
+}
 
-    const CScopedEnv set("XDG_RUNTIME_DIR", "/run/user/x");
-    EXPECT_EQ(CSingleInstanceLock::DefaultFolder(), "/run/user/x");
+// Changes the owner of `path` to the user nobody; false (with the reason printed) when this
+// process may not, as a plain user may not.
+bool GiveToAnotherUser(const std::string& path) {
+    if (lchown(path.c_str(), 65534, 65534) == 0)
+        return true;
+    std::printf("cannot give %s to another user (%s): needs root\n", path.c_str(),
+                std::strerror(errno));
+    return false;
+}
+
+// Whatever is wrong with the runtime folder, the lock goes to the private fallback folder, so
+// that copies started alike still find each other.
+TEST_F(InstanceTest, UnusableRuntimeFolderFallsBackToThePrivateFolder) {
+    const std::string fallback = m_dir + "/tmp/tavolix-" + std::to_string(getuid());
+    const std::string runtime = m_dir + "/runtime";
+    const struct {
+        const char* what;
+        std::function<bool()> make;  // false: the case cannot be made here
+        const char* why;             // what the check says about it
+    } cases[] = {
+        {"missing", [] { return true; }, "No such file or directory"},
+        {"owned by another user",
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all);
+             return GiveToAnotherUser(runtime);
+         },
+         "owned by user 65534"},
+        {"mode 755",
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+             return true;
+         },
+         "mode 755, not 700"},
+        {"a link to a private folder",
+         [&] {
+             fs::create_directory(m_dir + "/real");
+             fs::permissions(m_dir + "/real", fs::perms::owner_all);
+             fs::create_directory_symlink(m_dir + "/real", runtime);
+             return true;
+         },
+         "a symbolic link"},
+        {"a file", [&] { return static_cast<bool>(std::ofstream(runtime) << "x"); },
+         "not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir + "/tmp");
+        if (!c.make()) {
+            std::printf("skipped: runtime folder %s\n", c.what);
+            continue;
+        }
+        const CScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
+        const CScopedEnv tmp("TMPDIR", (m_dir + "/tmp").c_str());
+        EXPECT_NE(CSingleInstanceLock::CheckPrivateFolder(runtime).find(c.why), std::string::npos)
+            << CSingleInstanceLock::CheckPrivateFolder(runtime);
+        const CSingleInstanceLock lock;
+        EXPECT_EQ(lock.GetState(), State::Acquired);
+        EXPECT_EQ(lock.GetFolder(), fallback);
+        EXPECT_TRUE(fs::exists(fallback + "/Tavolix_Event.lock"));
+        EXPECT_FALSE(fs::exists(runtime + "/Tavolix_Event.lock"));
+        EXPECT_EQ(CSingleInstanceLock().GetState(), State::Refused);
+    }
+
+    // A runtime folder that is fine is the first choice.
+    fs::remove_all(m_dir);
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const CScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
+    const CScopedEnv tmp("TMPDIR", m_dir.c_str());
+    const CSingleInstanceLock lock;
+    EXPECT_EQ(lock.GetState(), State::Acquired);
+    EXPECT_EQ(lock.GetFolder(), runtime);
+}
+
+// Another user made our fallback folder first, and the runtime folder is unusable too: no lock
+// at all, and the error says why for each folder.
+TEST_F(InstanceTest, FallbackMadeFirstByAnotherUserLeavesNoLock) {
+    const std::string fallback = m_dir + "/tavolix-" + std::to_string(getuid());
+    fs::create_directory(fallback);
+    fs::permissions(fallback, fs::perms::owner_all);
+    if (!GiveToAnotherUser(fallback))
+        GTEST_SKIP() << "a folder of another user needs root to make";
+    const CScopedEnv xdg("XDG_RUNTIME_DIR", (m_dir + "/gone").c_str());
+    const CScopedEnv tmp("TMPDIR", m_dir.c_str());
+    const CSingleInstanceLock lock;
+    EXPECT_EQ(lock.GetState(), State::Failed);
+    EXPECT_EQ(lock.GetError(), m_dir + "/gone: No such file or directory\n" + fallback +
+                                   ": owned by user 65534, not by this user");
+    EXPECT_FALSE(fs::exists(fallback + "/Tavolix_Event.lock"));
+    EXPECT_EQ(CSingleInstanceLock::DefaultFolder(), "");
 }
 
 }  // namespace
