@@ -1,5 +1,6 @@
 // CTavolixDlg: finding the packages, listing them, and handing the chosen one to the schedule.
 #include <QColor>
+#include <QStringList>
 #include <string>
 
 #include "DirectorySearch.h"
@@ -50,10 +51,11 @@ bool CTavolixDlg::ScanPackages() {
         // One read and one write of the settings for any number of packages.
         CProfileStore& store = m_context.settings;
         CProfileStore::CBatch batch(store);
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(m_packagePaths.size()));
         for (std::size_t i = 0; i < m_packagePaths.size(); ++i) {
             const int n = static_cast<int>(i) + 1;
-            m_cboPackages.insertItem(static_cast<int>(i),
-                                     QString::fromStdString(FileNameOf(m_packagePaths[i])));
+            names.append(QString::fromStdString(FileNameOf(m_packagePaths[i])));
             const std::string positionKey = settings::PositionKey(n);
             // Every package found gets a position key, 0 where none was stored.
             const int position = StorePackagePath(n, m_packagePaths[i])
@@ -61,6 +63,8 @@ bool CTavolixDlg::ScanPackages() {
                                      : 0;
             store.WriteInt(settings::kSection, positionKey.c_str(), position);
         }
+        // In one go: item by item, the list's model would announce every row.
+        m_cboPackages.insertItems(0, names);
         // Written before the selection reads, so that it sees what the file really holds.
         batch.Commit();
         m_cboPackages.setCurrentIndex(0);

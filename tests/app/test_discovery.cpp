@@ -1,7 +1,15 @@
 // Package discovery: what a scan lists and stores, selection changes, the lost-profile fallback.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QTest>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,19 +181,145 @@ TEST_F(DiscoveryTest, ChoosingAPackageSavesTheOneInUseFirst) {
     EXPECT_EQ(page.m_nPosition, 7);
 }
 
-// When the settings file cannot keep what the scan wrote, package n still gets its own file.
-TEST_F(DiscoveryTest, UnwritableSettingsStillSelectTheChosenPackage) {
-    std::filesystem::create_directories(desktop.settings.IniFile());
+// Standard error while it lives.
+class CCapturedStderr {
+public:
+    CCapturedStderr() : m_pOld(std::cerr.rdbuf(m_text.rdbuf())) {}
+    ~CCapturedStderr() { std::cerr.rdbuf(m_pOld); }
+    std::string Text() const { return m_text.str(); }
+
+private:
+    std::ostringstream m_text;
+    std::streambuf* m_pOld;
+};
+
+enum class SettingsFault { Folder, Fifo, FullDisk };
+
+struct SettingsFaultCase {
+    const char* name;
+    SettingsFault fault;
+    const char* reason;
+};
+
+class SettingsFaultTest : public DiscoveryTest,
+                          public testing::WithParamInterface<SettingsFaultCase> {
+protected:
+    void TearDown() override {
+        setrlimit(RLIMIT_FSIZE, &m_limit);
+        signal(SIGXFSZ, SIG_DFL);
+        alarm(0);
+    }
+    // A full disk, as a file size limit (SIGXFSZ ignored, so that writes fail with EFBIG).
+    void LimitFileSize() {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, m_limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    rlimit m_limit = [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        return limit;
+    }();
+};
+
+// A settings file that cannot be read or written: the user is told once which file and why,
+// later failures go to standard error, and the packages are still listed and chosen, each
+// under its own name and never with another package's position. What stands in the file's
+// place is never replaced.
+TEST_P(SettingsFaultTest, ReportedOnceAndNeverMixPackages) {
+    const std::string ini = desktop.settings.IniFile();
     AddFile("a.tvx");
     AddFile("b.tvx");
-    auto dlg = OpenMainWindow();
-    ASSERT_EQ(Setting("File1"), "<none>");
+    // b.tvx was package 1 and had come to entry 5 (kept where the file can be read).
+    SetSetting("File1", PathOf("b.tvx"));
+    SetSetting("Position1", "5");
+    alarm(30);  // a blocking open ends the test instead of hanging it
+    switch (GetParam().fault) {
+        case SettingsFault::Folder:
+            std::filesystem::remove(ini);
+            std::filesystem::create_directories(ini);
+            break;
+        case SettingsFault::Fifo:
+            std::filesystem::remove(ini);
+            ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+            break;
+        case SettingsFault::FullDisk:
+            LimitFileSize();
+            break;
+    }
+    const std::string reason = GetParam().reason;
+    CCapturedStderr stderrText;
+    {
+        auto dlg = OpenMainWindow();
+        CIntervalPage& page = *dlg->m_pIntervalPage;
+        EXPECT_EQ(ListItems(*dlg), (std::vector<std::string>{"a.tvx", "b.tvx"}));
+        EXPECT_EQ(page.m_strPackagePath, PathOf("a.tvx"));
+        EXPECT_EQ(page.m_nPackageNumber, 1);
+        EXPECT_EQ(page.m_nPosition, 0);
+        ASSERT_EQ(desktop.messages.boxes.size(), 1u);
+        const QString text = desktop.messages.boxes.front().text;
+        EXPECT_TRUE(text.contains(QString::fromStdString(ini)) &&
+                    text.contains(QString::fromStdString(reason)))
+            << text.toStdString();
+        EXPECT_EQ(desktop.messages.boxes.front().icon, IMessagePresenter::Icon::Warning);
+        EXPECT_EQ(stderrText.Text(), "");
 
-    EXPECT_EQ(dlg->m_pIntervalPage->m_strPackagePath, PathOf("a.tvx"));
+        Choose(*dlg, 1);
+        EXPECT_EQ(page.m_strPackagePath, PathOf("b.tvx"));
+        EXPECT_EQ(page.m_nPackageNumber, 2);
+        EXPECT_EQ(page.m_nPosition, 0);
+        EXPECT_EQ(desktop.messages.boxes.size(), 1u);
+        EXPECT_NE(stderrText.Text().find(reason), std::string::npos) << stderrText.Text();
+    }
+    TearDown();
+    switch (GetParam().fault) {
+        case SettingsFault::Folder:
+            EXPECT_TRUE(std::filesystem::is_directory(ini));
+            break;
+        case SettingsFault::Fifo:
+            EXPECT_TRUE(std::filesystem::is_fifo(ini));
+            break;
+        case SettingsFault::FullDisk:
+            EXPECT_EQ(Setting("File1"), PathOf("b.tvx"));
+            EXPECT_EQ(Setting("Position1"), "5");
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFaultTest,
+    testing::Values(SettingsFaultCase{"Folder", SettingsFault::Folder, "not a regular file"},
+                    SettingsFaultCase{"Fifo", SettingsFault::Fifo, "not a regular file"},
+                    SettingsFaultCase{"FullDisk", SettingsFault::FullDisk, "File too large"}),
+    [](const testing::TestParamInfo<SettingsFaultCase>& param) { return param.param.name; });
+
+// A package whose name the settings cannot hold (a line break) sorts first: it is shown and
+// loaded under its own name from its start, and File1 no longer names the package that was
+// first before.
+TEST_F(DiscoveryTest, PackageNameTheSettingsCannotHoldTakesNoOtherPosition) {
+    AddFile("b.tvx");
+    SetSetting("File1", PathOf("b.tvx"));
+    SetSetting("Position1", "5");
+    const std::string odd = "a\nx.tvx";
+    AddFile(odd);
+    auto dlg = OpenMainWindow();
+    CIntervalPage& page = *dlg->m_pIntervalPage;
+
+    EXPECT_EQ(ListItems(*dlg), (std::vector<std::string>{odd, "b.tvx"}));
+    EXPECT_EQ(page.m_strPackagePath, PathOf(odd));
+    EXPECT_EQ(page.m_nPosition, 0);
+    EXPECT_EQ(Setting("File1"), "<none>");
+    EXPECT_EQ(Setting("File2"), PathOf("b.tvx"));
+    ASSERT_EQ(desktop.messages.boxes.size(), 1u);
+    EXPECT_TRUE(desktop.messages.boxes.front().text.contains("line break"));
+
     Choose(*dlg, 1);
-    EXPECT_EQ(dlg->m_pIntervalPage->m_strPackagePath, PathOf("b.tvx"));
-    EXPECT_EQ(dlg->m_pIntervalPage->m_nPackageNumber, 2);
-    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 0);
+    page.m_nPosition = 3;
+    Choose(*dlg, 0);
+    EXPECT_EQ(page.m_strPackagePath, PathOf(odd));
+    EXPECT_EQ(page.m_nPosition, 0);
+    EXPECT_EQ(Setting("Position2"), "3");
 }
 
 }  // namespace
