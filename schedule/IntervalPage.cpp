@@ -22,6 +22,7 @@
 #include "PackageLoader.h"
 #include "ProfileStore.h"
 #include "Settings.h"
+#include "SettingsReport.h"
 #include "SpinButtons.h"
 #include "UiContext.h"
 
@@ -162,6 +163,7 @@ CIntervalPage::~CIntervalPage() {
     if (!m_bNoPackages) {
         m_context.settings.WriteInt(settings::kSection,
                                     settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
+        ReportSettingsFailureOnExit(m_context);
     }
     // The Start button is the owner's: out of our children before they are deleted.
     if (m_pStartButton != nullptr && isAncestorOf(m_pStartButton)) {
@@ -337,7 +339,9 @@ int CIntervalPage::LoadEntry(const std::string& strPath) {
     m_bEntrySeen = true;
 
     CPageMessages messages(m_context.messages, this);
-    CPackageLoader loader(settings::PackagePassword(m_context.settings), messages);
+    const std::string password = settings::PackagePassword(m_context.settings);
+    ReportSettingsFailure(m_context, this);
+    CPackageLoader loader(password, messages);
     LoadOutcome outcome = loader.LoadEntry(strPath, m_nPosition);
     if (outcome.result != 1) {
         // Nothing was loaded: the place stays, as the loader may have brought it into range.
@@ -375,6 +379,7 @@ void CIntervalPage::SetPosition(int nPosition) {
     if (!m_bNoPackages) {
         m_context.settings.WriteInt(settings::kSection,
                                     settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
+        ReportSettingsFailure(m_context, this);
     }
 }
 
@@ -401,6 +406,7 @@ void CIntervalPage::MarkEntrySeen() {
         store.WriteInt(settings::kSection, settings::PositionKey(m_nEntryPackageNumber).c_str(),
                        m_nEntryNextPosition);
     }
+    ReportSettingsFailure(m_context, this);
 }
 
 void CIntervalPage::LoadAndWait() {

@@ -8,11 +8,13 @@
 #include "ProfileStore.h"
 #include "UiContext.h"
 
-bool ReportSettingsFailure(const CUiContext& context, QWidget* parent) {
+namespace {
+
+bool Report(const CUiContext& context, QWidget* parent, bool bMessageAllowed) {
     bool reported = false;
     while (const auto failure = context.settings.TakeFailure()) {
         reported = true;
-        if (failure->first) {
+        if (failure->first && bMessageAllowed) {
             context.messages.showMessage(
                 parent,
                 QStringLiteral("Tavolix cannot keep its settings:\n%1.\n\nIt goes on without "
@@ -24,4 +26,14 @@ bool ReportSettingsFailure(const CUiContext& context, QWidget* parent) {
         }
     }
     return reported;
+}
+
+}  // namespace
+
+bool ReportSettingsFailure(const CUiContext& context, QWidget* parent) {
+    return Report(context, parent, true);
+}
+
+bool ReportSettingsFailureOnExit(const CUiContext& context) {
+    return Report(context, nullptr, false);
 }

@@ -10,3 +10,6 @@ struct CUiContext;
 // there was anything to report. Call it after the settings operations of one user action,
 // outside a batch, so that no message box waits while the settings file is locked.
 bool ReportSettingsFailure(const CUiContext& context, QWidget* parent);
+// The same while the program ends, when no message box may hold the end up (a logout waits
+// for it): everything goes to standard error.
+bool ReportSettingsFailureOnExit(const CUiContext& context);

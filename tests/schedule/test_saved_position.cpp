@@ -183,4 +183,28 @@ TEST_F(SchedulerPositionTest, EveryRunStartsAtTheFirstEntryNotYetShownHoweverThe
               std::vector<QString>(2, QStringLiteral("Enter valid interval !")));
 }
 
+// A settings file that cannot be written (here a folder in its place): the user hears of it
+// once, the rest goes to standard error, and entries keep coming; the end asks nothing.
+TEST_F(SchedulerTest, PositionsThatCannotBeSavedAreReportedOnceAndTheScheduleGoesOn) {
+    page->m_strPackagePath = Package("three.tvx", 3);
+    page->m_nPackageNumber = 1;
+    std::filesystem::remove(desktop.settings.IniFile());
+    std::filesystem::create_directory(desktop.settings.IniFile());
+    page->Start();
+    for (const char* caption : {"E0", "E1"}) {
+        FireShow();
+        EXPECT_EQ(PopupCaption(), caption);
+        SlideOut();
+        FireDismiss();
+    }
+    ASSERT_EQ(desktop.messages.boxes.size(), 1u);
+    EXPECT_TRUE(desktop.messages.boxes[0].text.contains(
+        QString::fromStdString(desktop.settings.IniFile())));
+    EXPECT_EQ(desktop.messages.boxes[0].icon, IMessagePresenter::Icon::Warning);
+    EXPECT_TRUE(page->m_timerShow->isActive());
+    EXPECT_EQ(page->m_nPosition, 2);
+    page.reset();
+    EXPECT_EQ(desktop.messages.boxes.size(), 1u);
+}
+
 }  // namespace
