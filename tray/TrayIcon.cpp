@@ -77,7 +77,11 @@ void CTrayIcon::HideToTray(QWidget* pWnd) {
     }
     if (!IsAvailable()) {
         // No icon to come back by: a hidden window would be out of reach for good, so it
-        // goes to the taskbar instead.
+        // goes to the taskbar instead. X11: window managers (icewm) minimise only a window
+        // that offers a minimise button.
+        if (!pWnd->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) {
+            pWnd->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+        }
         pWnd->showMinimized();
         return;
     }

@@ -40,7 +40,8 @@ public:
     // The icon's place on screen where the tray reports it; empty otherwise.
     QRect IconGeometry() const;
 
-    // The window leaves the screen and the taskbar.
+    // The window leaves the screen and the taskbar; while there is no tray it is minimised
+    // instead (given a minimise button, which window managers require for that).
     void HideToTray(QWidget* pWnd);
     // The window comes back restored, raised and active, whether it was hidden or not.
     void ShowFromTray(QWidget* pWnd);

@@ -139,3 +139,55 @@ app_wait_end() {
   wait "$APP_PID" || status=$?
   ((status == 0)) || e2e_fail "the program ended $1 with status $status"
 }
+
+# app_second_start: starts a second copy, which must end with status 0 and leave one main
+# window and one tray icon at most.
+app_second_start() {
+  local status=0 pid
+  "$APP_BIN" >"$E2E_TMP/second.out" 2>"$E2E_TMP/second.err" &
+  pid=$!
+  E2E_PIDS+=("$pid")
+  e2e_wait "the second copy to end" e2e_gone "$pid"
+  wait "$pid" || status=$?
+  ((status == 0)) || e2e_fail "the second copy ended with status $status: $(cat "$E2E_TMP/second.err")"
+  kill -0 "$APP_PID" 2>/dev/null || e2e_fail "the second start ended the first copy"
+}
+
+# The main window is minimised (iconic) by the window manager, not hidden or gone.
+app_main_iconic() {
+  local id
+  for id in $(xdotool search --name '^Tavolix$' 2>/dev/null); do
+    xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && return 0
+  done
+  return 1
+}
+
+# app_term_within_second WHAT: SIGTERM ends the program within a second with status 0.
+app_term_within_second() {
+  local start=$EPOCHREALTIME ms status=0
+  kill -TERM "$APP_PID"
+  e2e_wait_quiet 5 e2e_gone "$APP_PID" || e2e_fail "SIGTERM with $1 did not end the program"
+  ms=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+  wait "$APP_PID" || status=$?
+  ((status == 0)) || e2e_fail "SIGTERM with $1 ended the program with status $status"
+  ((ms <= 1000)) || e2e_fail "SIGTERM with $1 took $ms ms to end the program"
+  e2e_log "SIGTERM with $1: ended in $ms ms"
+}
+
+# app_restart_icewm PREFERENCE...: icewm again with these lines added to its preferences.
+app_restart_icewm() {
+  local pid icewm_pid=""
+  for pid in "${E2E_PIDS[@]}"; do
+    [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == icewm ]] && icewm_pid=$pid
+  done
+  [[ -n "$icewm_pid" ]] || e2e_fail "no icewm of this test to restart"
+  kill "$icewm_pid"
+  e2e_wait "icewm to end" e2e_gone "$icewm_pid"
+  {
+    echo "TaskBarShowClock=0"
+    echo "TaskBarShowWorkspaces=0"
+    printf '%s\n' "$@"
+  } >"$E2E_TMP/icewm/preferences"
+  e2e_spawn icewm-again env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
+  e2e_wait "icewm's work area" e2e_work_area_excludes_taskbar
+}
