@@ -259,9 +259,12 @@ TEST_F(HideToTrayTest, WithoutATrayOrBeforeTheIconIsShownTheWindowIsMinimisedNot
 
     host.available = false;
     EXPECT_FALSE(Create(*trayIcon));
+    window.setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);  // no minimise button
     trayIcon->HideToTray(&window);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isMinimized());
+    // Window managers minimise only windows that offer it.
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     FocusElsewhere();
     trayIcon->ShowFromTray(&window);
     EXPECT_TRUE(ShownActive());
