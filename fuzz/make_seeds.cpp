@@ -4,6 +4,7 @@
 //   fuzz_make_seeds --stream FILE                   writes a plain three-entry data.bin
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,79 @@ std::string BuildZip(const std::vector<Member>& members) {
     return bytes;
 }
 
+void Put(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A one-member archive in the ZIP64 form no writer uses for so small a member: the stored,
+// unencrypted member's sizes and offset in the ZIP64 extra field, the directory in the ZIP64
+// end record found through its locator.
+std::string Zip64Stored(std::string_view name, std::string_view data) {
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    std::string out;
+    Put(out, 0x04034b50, 4);
+    Put(out, 45, 2);         // version needed: ZIP64
+    Put(out, 0, 2 + 2 + 4);  // flags, stored, time and date
+    Put(out, crc, 4);
+    Put(out, data.size(), 4);
+    Put(out, data.size(), 4);
+    Put(out, name.size(), 2);
+    Put(out, 0, 2);
+    out += name;
+    out += data;
+    const std::uint64_t centralAt = out.size();
+    Put(out, 0x02014b50, 4);
+    Put(out, 45, 2);
+    Put(out, 45, 2);
+    Put(out, 0, 2 + 2 + 4);
+    Put(out, crc, 4);
+    Put(out, 0xFFFFFFFF, 4);
+    Put(out, 0xFFFFFFFF, 4);
+    Put(out, name.size(), 2);
+    Put(out, 4 + 24, 2);
+    Put(out, 0, 2 + 2 + 2 + 4);  // comment, disk, attributes
+    Put(out, 0xFFFFFFFF, 4);
+    out += name;
+    Put(out, 0x0001, 2);
+    Put(out, 24, 2);
+    Put(out, data.size(), 8);
+    Put(out, data.size(), 8);
+    Put(out, 0, 8);
+    const std::uint64_t centralSize = out.size() - centralAt;
+    const std::uint64_t recordAt = out.size();
+    Put(out, 0x06064b50, 4);
+    Put(out, 44, 8);
+    Put(out, 45, 2);
+    Put(out, 45, 2);
+    Put(out, 0, 4 + 4);
+    Put(out, 1, 8);
+    Put(out, 1, 8);
+    Put(out, centralSize, 8);
+    Put(out, centralAt, 8);
+    Put(out, 0x07064b50, 4);
+    Put(out, 0, 4);
+    Put(out, recordAt, 8);
+    Put(out, 1, 4);
+    Put(out, 0x06054b50, 4);
+    Put(out, 0xFFFF, 2);
+    Put(out, 0xFFFF, 2);
+    Put(out, 0xFFFF, 2);
+    Put(out, 0xFFFF, 2);
+    Put(out, 0xFFFFFFFF, 4);
+    Put(out, 0xFFFFFFFF, 4);
+    Put(out, 0, 2);
+    return out;
+}
+
+// `zip`, which has no comment, with `comment` as its archive comment.
+std::string WithComment(std::string zip, std::string_view comment) {
+    zip.resize(zip.size() - 2);
+    Put(zip, comment.size(), 2);
+    return zip + std::string(comment);
+}
+
 // A package as our writer makes it, read back as bytes.
 std::string WrittenPackage(const fs::path& scratch, std::string_view stream,
                            const std::string& password, ZipEncryption encryption) {
@@ -155,6 +229,10 @@ void WritePackageSeeds(const fs::path& folder, const fs::path& scratch) {
     WriteSeed(folder, "two-members.bin", 2,
               BuildZip({{"readme.txt", "not a stream", true, ZIP_EM_NONE},
                         {"data.bin", stream, true, ZIP_EM_TRAD_PKWARE}}));
+    WriteSeed(folder, "zip64-stored-plain.bin", 1, Zip64Stored("data.bin", stream));
+    // Longer than the reader's first look for the end record.
+    WriteSeed(folder, "zipcrypto-long-comment.bin", 0,
+              WithComment(zipCrypto, std::string(1500, '#')));
     WriteSeed(folder, "header-only.bin", 0,
               BuildZip({{"data.bin", MakeStream(MakeHeader(), {}), true, ZIP_EM_TRAD_PKWARE}}));
 }

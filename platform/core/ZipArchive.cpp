@@ -1,10 +1,12 @@
-// CZipArchive over libzip: opening an archive, finding members and their read-only streams.
+// CZipArchive: opening an archive, finding members and their read-only streams, direct or, for
+// what the direct decoder does not read, over libzip.
 #include "ZipArchive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -12,6 +14,8 @@
 
 #include "LibZip.h"
 #include "ZipArchivePrivate.h"
+#include "ZipDirectory.h"
+#include "ZipFormat.h"
 
 ZipError ErrorFromErrno(int error) {
     switch (error) {
@@ -104,9 +108,8 @@ CZipArchive::~CZipArchive() {
 bool CZipArchive::Open(const std::string& path) {
     Close();
     m_libraryError.clear();
-    // Opened here rather than by libzip so that a missing or unreadable file is told apart
-    // from one that is not an archive; non-blocking, or a named pipe would hold the program in
-    // open() until a writer came.
+    // Non-blocking, or a named pipe would hold the program in open() until a writer came; a
+    // missing or unreadable file is told apart from one that is not an archive.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_lastError = ErrorFromErrno(errno);
@@ -118,14 +121,104 @@ bool CZipArchive::Open(const std::string& path) {
         ::close(fd);
         return false;
     }
-    // libzip is loaded while an archive is open; without it no package can be read.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // blocking again for the reads
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const ZipError error = ReadZipDirectory(fd, size, m_entries);
+    if (error != ZipError::None) {
+        ::close(fd);
+        m_lastError = error;
+        return false;
+    }
+    m_fd = fd;
+    m_fileSize = size;
+    m_lastError = ZipError::None;
+    return true;
+}
+
+bool CZipArchive::IsOpen() const {
+    return m_fd >= 0;
+}
+
+void CZipArchive::Close() {
+    if (m_zip != nullptr) {
+        m_lib->zip_discard(m_zip);  // read-only: nothing to write back
+        m_zip = nullptr;
+    }
+    m_lib.reset();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_entries.clear();
+    m_fileSize = 0;
+}
+
+void CZipArchive::SetPassword(std::string password) {
+    m_password = std::move(password);
+}
+
+int CZipArchive::FindFile(std::string_view name) const {
+    if (!IsOpen() || name.empty() || name.find('\0') != std::string_view::npos)
+        return -1;
+    // Case sensitive, the whole stored name, so "sub/data.bin" does not answer "data.bin"; the
+    // first of equal names.
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [name](const ZipEntry& entry) { return entry.name == name; });
+    const auto index = found - m_entries.begin();
+    if (found == m_entries.end() || index > INT_MAX)
+        return -1;
+    return static_cast<int>(index);
+}
+
+std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
+    m_libraryError.clear();
+    if (!IsOpen() || index < 0 || static_cast<std::size_t>(index) >= m_entries.size()) {
+        m_lastError = ZipError::NotFound;
+        return nullptr;
+    }
+    const ZipEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    const bool encrypted = (entry.flags & ZipFormat::Flag::kEncrypted) != 0;
+    // Neither decoder reads strong encryption; refused here, before libzip builds its layers
+    // for the member, which libzip 1.7 leaks when it refuses such a method itself.
+    if ((entry.flags & ZipFormat::Flag::kStrongEncryption) != 0) {
+        m_lastError = ZipError::Unsupported;
+        return nullptr;
+    }
+    // AES (method 99) and methods other than stored and deflated are libzip's; loading it
+    // loads libcrypto for good, so nothing else goes there.
+    if (!m_direct || !IsDirectMethod(entry.method))
+        return OpenWithLibzip(static_cast<std::size_t>(index));
+
+    if (encrypted && m_password.empty()) {
+        m_lastError = ZipError::WrongPassword;
+        return nullptr;
+    }
+    std::uint64_t dataAt = 0;
+    ZipError error = LocateZipData(m_fd, m_fileSize, entry, dataAt);
+    std::unique_ptr<IByteSource> source;
+    if (error == ZipError::None)
+        source = OpenDirectMember(m_fd, dataAt, entry, encrypted ? &m_password : nullptr, error);
+    m_lastError = error;
+    if (source != nullptr)
+        m_lastDecoder = encrypted ? ZipDecoder::DirectZipCrypto : ZipDecoder::DirectPlain;
+    return source;
+}
+
+bool CZipArchive::OpenLibzip() {
+    if (m_zip != nullptr)
+        return true;
     m_lib = HoldLibZip(m_libraryError);
     if (m_lib == nullptr) {
         m_lastError = ZipError::Io;
-        ::close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // blocking again for libzip
+    // libzip gets a descriptor of its own, which it closes; ours reads on with pread.
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        m_lastError = ErrorFromErrno(errno);
+        m_lib.reset();
+        return false;
+    }
     int zipError = 0;
     m_zip = m_lib->zip_fdopen(fd, ZIP_RDONLY, &zipError);
     if (m_zip == nullptr) {
@@ -137,46 +230,16 @@ bool CZipArchive::Open(const std::string& path) {
             m_lastError = ZipError::Io;
         return false;
     }
-    m_lastError = ZipError::None;
     return true;
 }
 
-bool CZipArchive::IsOpen() const {
-    return m_zip != nullptr;
-}
-
-void CZipArchive::Close() {
-    if (m_zip != nullptr) {
-        m_lib->zip_discard(m_zip);  // read-only: nothing to write back
-        m_zip = nullptr;
-    }
-    m_lib.reset();
-}
-
-void CZipArchive::SetPassword(std::string password) {
-    m_password = std::move(password);
-}
-
-int CZipArchive::FindFile(std::string_view name) const {
-    if (m_zip == nullptr || name.empty() || name.find('\0') != std::string_view::npos)
-        return -1;
-    const std::string wanted(name);
-    // Flags 0: case sensitive, whole stored name, so "sub/data.bin" does not answer "data.bin".
-    const zip_int64_t index = m_lib->zip_name_locate(m_zip, wanted.c_str(), 0);
-    if (index < 0 || index > INT_MAX)
-        return -1;
-    return static_cast<int>(index);
-}
-
-std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
-    if (m_zip == nullptr || index < 0) {
-        m_lastError = ZipError::NotFound;
+std::unique_ptr<IByteSource> CZipArchive::OpenWithLibzip(std::size_t index) {
+    if (!OpenLibzip())
         return nullptr;
-    }
     const auto uindex = static_cast<zip_uint64_t>(index);
     zip_stat_t st;
     m_lib->zip_stat_init(&st);
-    if (m_lib->zip_stat_index(m_zip, uindex, 0, &st) != 0) {
+    if (m_lib->zip_stat_index(m_zip, uindex, ZIP_FL_ENC_RAW, &st) != 0) {
         zip_error_t* error = m_lib->zip_get_error(m_zip);
         const int zipError = m_lib->zip_error_code_zip(error);
         m_lastError = zipError == ZIP_ER_INVAL
@@ -184,7 +247,9 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
                           : ErrorFromLibzip(zipError, m_lib->zip_error_code_system(error), false);
         return nullptr;
     }
-    if ((st.valid & ZIP_STAT_SIZE) == 0) {
+    // Both read the same directory; should they ever disagree, neither member is trusted.
+    if ((st.valid & ZIP_STAT_NAME) == 0 || st.name == nullptr || m_entries[index].name != st.name ||
+        (st.valid & ZIP_STAT_SIZE) == 0) {
         m_lastError = ZipError::Damaged;
         return nullptr;
     }
@@ -201,14 +266,6 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
         (encrypted && !m_lib->zip_encryption_method_supported(st.encryption_method, 0))) {
         m_lastError = ZipError::Unsupported;
         return nullptr;
-    }
-
-    if (m_directZipCrypto && !m_password.empty()) {
-        if (std::unique_ptr<IByteSource> direct = OpenZipCrypto(uindex, st)) {
-            m_lastError = ZipError::None;
-            m_lastDecoder = ZipDecoder::DirectZipCrypto;
-            return direct;
-        }
     }
 
     zip_file_t* file = m_password.empty()

@@ -1,16 +1,18 @@
-// Read access to ZIP archives (and writing of one-member packages) over libzip.
+// Read access to ZIP archives (libzip only for what the reader does not decode itself) and
+// writing of one-member packages over libzip.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ByteStream.h"
 
 struct zip;
-struct zip_stat;
 struct LibZip;
+struct ZipEntry;
 
 // Why an archive operation failed.
 enum class ZipError {
@@ -20,13 +22,14 @@ enum class ZipError {
     NotZip,         // the file is not a ZIP archive (also an empty or truncated file)
     WrongPassword,  // no or wrong password for an encrypted member
     Damaged,        // damaged compressed data, CRC mismatch, inconsistent archive
-    Unsupported,    // compression or encryption method libzip cannot handle
+    Unsupported,    // compression or encryption method neither we nor libzip handle
     Io,             // any other read or write error
 };
 
-// How OpenFile decodes a member: libzip's own layers, or our direct path for ZipCrypto
-// members (raw bytes decrypted with a table-driven key update and inflated in small pieces).
-enum class ZipDecoder { Libzip, DirectZipCrypto };
+// How OpenFile decodes a member: our direct path for stored and deflated members, plain or
+// ZipCrypto (raw bytes read from the file, decrypted with a table-driven key update and
+// inflated by zlib in small pieces), or libzip's layers for the rest (AES, other methods).
+enum class ZipDecoder { Libzip, DirectZipCrypto, DirectPlain };
 
 class CZipArchive {
 public:
@@ -35,7 +38,8 @@ public:
     CZipArchive(const CZipArchive&) = delete;
     CZipArchive& operator=(const CZipArchive&) = delete;
 
-    // Opens an existing archive read-only. False on failure, with LastError() set.
+    // Opens an existing archive read-only and reads its central directory, without libzip.
+    // False on failure, with LastError() set.
     bool Open(const std::string& path);
     bool IsOpen() const;
     void Close();
@@ -59,19 +63,23 @@ public:
     // The decoder of the stream the last successful OpenFile returned.
     ZipDecoder LastDecoder() const { return m_lastDecoder; }
     // On by default; off sends every member through libzip, so that tests can compare.
-    void SetDirectZipCrypto(bool enabled) { m_directZipCrypto = enabled; }
+    void SetDirectDecoding(bool enabled) { m_direct = enabled; }
 
 private:
-    // The direct stream for a ZipCrypto member, or null when libzip's path must take it.
-    std::unique_ptr<IByteSource> OpenZipCrypto(std::uint64_t index, const struct zip_stat& st);
+    // Member `index` through libzip, loaded and given the archive on the first such call.
+    std::unique_ptr<IByteSource> OpenWithLibzip(std::size_t index);
+    bool OpenLibzip();
 
-    std::shared_ptr<const LibZip> m_lib;  // held while the archive is open
-    zip* m_zip = nullptr;
+    int m_fd = -1;
+    std::uint64_t m_fileSize = 0;
+    std::vector<ZipEntry> m_entries;      // the central directory, in its order
+    std::shared_ptr<const LibZip> m_lib;  // held from the first member libzip reads
+    zip* m_zip = nullptr;                 // libzip's view of the same file, with m_lib
     std::string m_password;
     ZipError m_lastError = ZipError::None;
     ZipDecoder m_lastDecoder = ZipDecoder::Libzip;
-    bool m_directZipCrypto = true;
-    std::string m_libraryError;  // why the last Open could not load libzip
+    bool m_direct = true;
+    std::string m_libraryError;  // why the last OpenFile could not load libzip
 };
 
 enum class ZipEncryption { ZipCrypto, Aes256 };

@@ -1,4 +1,5 @@
-// Shared by the ZIP reader's sources only: libzip error mapping and the checked member stream.
+// Shared by the ZIP reader's sources only: error mapping, the checked member stream and the
+// direct decoder.
 #pragma once
 
 #include <zlib.h>
@@ -7,9 +8,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ZipArchive.h"
+
+struct ZipEntry;
 
 ZipError ErrorFromErrno(int error);
 
@@ -80,3 +84,12 @@ private:
     bool m_failed = false;
     ZipError m_error = ZipError::None;
 };
+
+// Whether the direct decoder reads members of this compression method.
+bool IsDirectMethod(std::uint16_t method);
+
+// A stream over `entry`, whose data starts at `dataAt` of `fd`, read straight from the file;
+// `password`, when given, decrypts it as ZipCrypto. Null with `error` set when it cannot be
+// opened (WrongPassword when the check byte does not match).
+std::unique_ptr<IByteSource> OpenDirectMember(int fd, std::uint64_t dataAt, const ZipEntry& entry,
+                                              const std::string* password, ZipError& error);

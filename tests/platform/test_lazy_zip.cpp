@@ -1,5 +1,6 @@
-// Packages read with libzip loaded while an archive is open: none of it is mapped before the
-// first read or after the last, and every kind of package reads as before.
+// Packages read without libzip unless a member needs it: ZipCrypto packages never map libzip or
+// libcrypto (which stays once loaded), AES members load libzip while their archive is open, and
+// every kind of package reads as before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,37 +47,64 @@ fs::path Pack(const std::string& encryption) {
     return package;
 }
 
+std::string ReadWhole(IByteSource& source) {
+    std::string data;
+    std::byte buffer[4096];
+    std::ptrdiff_t got = 0;
+    while ((got = source.Read(buffer, sizeof buffer)) > 0)
+        data.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(got));
+    EXPECT_EQ(got, 0) << source.ErrorText();
+    return data;
+}
+
+bool NothingOfLibzipMapped() {
+    return !Mapped("libzip.so") && !Mapped("libcrypto.so") && !Mapped("libbz2.so");
+}
+
 // Each test runs in a process of its own, so each starts without libzip.
-TEST(LazyZip, LibzipIsMappedOnlyWhileAnArchiveIsOpen) {
-    EXPECT_FALSE(Mapped("libzip.so"));
-    EXPECT_FALSE(Mapped("libcrypto.so"));
-    EXPECT_FALSE(Mapped("libbz2.so"));
+TEST(LazyZip, ZipCryptoPackagesNeverMapLibzipOrLibcrypto) {
+    EXPECT_TRUE(NothingOfLibzipMapped());
 
     // A package that fails before the archive is opened loads nothing.
     MessageRecorder messages;
     CPackageLoader loader(kDefaultPackagePassword, messages);
     EXPECT_EQ(loader.LoadEntry("missing.tvx", 0).result, 0);
-    EXPECT_FALSE(Mapped("libzip.so"));
 
     const fs::path package = Pack("zipcrypto");
     {
         CZipArchive zip;
-        CZipArchive second;
         ASSERT_TRUE(zip.Open(package.string()));
-        ASSERT_TRUE(second.Open(package.string()));
-        EXPECT_TRUE(Mapped("libzip.so"));
-        zip.Close();
-        EXPECT_TRUE(Mapped("libzip.so")) << "unloaded under an open archive";
-        EXPECT_GE(second.FindFile("data.bin"), 0);
+        zip.SetPassword(kDefaultPackagePassword);
+        auto member = zip.OpenFile(zip.FindFile("data.bin"));
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(zip.LastDecoder(), ZipDecoder::DirectZipCrypto);
+        EXPECT_FALSE(ReadWhole(*member).empty());
+        EXPECT_TRUE(NothingOfLibzipMapped());
     }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(loader.LoadEntry(package.string(), i).result, 1);
+    EXPECT_TRUE(NothingOfLibzipMapped());
+}
+
+TEST(LazyZip, AnAesMemberLoadsLibzipWhileItsArchiveIsOpen) {
+    const fs::path package = Pack("aes256");
+    {
+        CZipArchive zip;
+        ASSERT_TRUE(zip.Open(package.string()));
+        EXPECT_GE(zip.FindFile("data.bin"), 0);
+        EXPECT_FALSE(Mapped("libzip.so")) << "the directory needs no libzip";
+        zip.SetPassword(kDefaultPackagePassword);
+        auto member = zip.OpenFile(zip.FindFile("data.bin"));
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(zip.LastDecoder(), ZipDecoder::Libzip);
+        EXPECT_TRUE(Mapped("libzip.so"));
+        EXPECT_FALSE(ReadWhole(*member).empty());
+        member.reset();
+        EXPECT_TRUE(Mapped("libzip.so")) << "unloaded under an open archive";
+    }
+    // libcrypto marks itself never to be unloaded; libzip and bz2 go.
     EXPECT_FALSE(Mapped("libzip.so"));
     EXPECT_FALSE(Mapped("libbz2.so"));
-
-    // A whole load, twice: loaded for each read, gone after it.
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(loader.LoadEntry(package.string(), i).result, 1);
-        EXPECT_FALSE(Mapped("libzip.so"));
-    }
 }
 
 TEST(LazyZip, EveryEncryptionReadsAfterTheLoad) {

@@ -1,7 +1,9 @@
-// A reader whose libzip cannot be loaded: every package fails as an unreadable file, typed and
-// told, and nothing crashes. Built with a library name that does not exist.
+// A reader whose libzip cannot be loaded: ZipCrypto packages read as ever, AES members fail as
+// an unreadable file, typed and told, and nothing crashes. Built with a library name that does
+// not exist.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,19 +20,34 @@ public:
     std::vector<std::string> messages;
 };
 
-TEST(LibzipMissing, OpenFailsAsAnIoErrorThatNamesTheLibrary) {
+std::string AesPackage() {
+    const std::string path = (std::filesystem::temp_directory_path() / "aes.tvx").string();
+    std::string error;
+    EXPECT_TRUE(WriteSingleMemberZip(path, "data.bin", "irrelevant", kDefaultPackagePassword,
+                                     ZipEncryption::Aes256, &error))
+        << error;
+    return path;
+}
+
+TEST(LibzipMissing, ZipCryptoPackagesNeedNoLibrary) {
+    MessageRecorder messages;
+    CPackageLoader loader(kDefaultPackagePassword, messages);
+    EXPECT_EQ(loader.LoadEntry(kPackage, 0).result, 1);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(LibzipMissing, AnAesMemberFailsAsAnIoErrorThatNamesTheLibrary) {
     CZipArchive zip;
+    ASSERT_TRUE(zip.Open(AesPackage()));
+    zip.SetPassword(kDefaultPackagePassword);
     for (int attempt = 0; attempt < 2; ++attempt) {  // tried again, failing alike
-        EXPECT_FALSE(zip.Open(kPackage));
-        EXPECT_FALSE(zip.IsOpen());
+        EXPECT_EQ(zip.OpenFile(zip.FindFile("data.bin")), nullptr);
         EXPECT_EQ(zip.LastError(), ZipError::Io);
         EXPECT_NE(zip.LastErrorText().find("libtavolix-absent"), std::string::npos)
             << zip.LastErrorText();
     }
-    EXPECT_EQ(zip.FindFile("data.bin"), -1);
-    EXPECT_EQ(zip.OpenFile(0), nullptr);
 
-    // The file's own faults are still told apart: they are found before the library is needed.
+    // The file's own faults are still told apart, and no longer named after the library.
     EXPECT_FALSE(zip.Open(TAVOLIX_BIN_DIR "/no-such.tvx"));
     EXPECT_EQ(zip.LastError(), ZipError::NotFound);
     EXPECT_EQ(zip.LastErrorText(), ZipErrorText(ZipError::NotFound));
@@ -39,7 +56,7 @@ TEST(LibzipMissing, OpenFailsAsAnIoErrorThatNamesTheLibrary) {
 TEST(LibzipMissing, TheLoaderTellsTheUserAsForAnUnreadablePackage) {
     MessageRecorder messages;
     CPackageLoader loader(kDefaultPackagePassword, messages);
-    const LoadOutcome outcome = loader.LoadEntry(kPackage, 3);
+    const LoadOutcome outcome = loader.LoadEntry(AesPackage(), 3);
     EXPECT_EQ(outcome.result, 0);
     EXPECT_EQ(outcome.entry, nullptr);
     EXPECT_EQ(outcome.position, 3);

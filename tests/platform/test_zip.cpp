@@ -424,7 +424,7 @@ Decoded Decode(const std::string& path, const std::string& password, bool direct
         return d;
     }
     archive.SetPassword(password);
-    archive.SetDirectZipCrypto(direct);
+    archive.SetDirectDecoding(direct);
     auto source = archive.OpenFile(archive.FindFile("data.bin"));
     if (!source) {
         d.result.error = archive.LastErrorText();
