@@ -2,18 +2,16 @@
 #include "TavolixApp.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QSocketNotifier>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "Clock.h"
+#include "InstanceChannel.h"
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
 #include "ProgramIcon.h"
@@ -30,8 +28,8 @@ bool IsSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// A request line is a command word and a few arguments; anything longer is not one.
-constexpr qint64 kMaxRequestLine = 1024;
+// Connections that have not yet sent their line; more than a few at once is not a later start.
+constexpr std::size_t kMaxWaitingRequests = 8;
 
 void EndNestedLoop(QWidget* window) {
     if (auto* dialog = qobject_cast<QDialog*>(window)) {
@@ -64,6 +62,21 @@ protected:
         }
         return false;
     }
+};
+
+// A later start's connection, until its line is whole. The notifier, a child of the
+// listener's, goes when the event loop is next idle, since it may be the one that signals now.
+struct CTavolixApp::CRequest {
+    CRequest(channel::CConnection c, QSocketNotifier* n) : connection(std::move(c)), notifier(n) {}
+    ~CRequest() {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    CRequest(const CRequest&) = delete;
+    CRequest& operator=(const CRequest&) = delete;
+
+    channel::CConnection connection;
+    QSocketNotifier* notifier;
 };
 
 // What the program's windows are given: the real desktop.
@@ -155,7 +168,7 @@ bool CTavolixApp::InitInstance() {
         }
         // The window goes here, and its interval page saves the position as it goes.
     }
-    m_pServer.reset();
+    StopListening();
     return false;
 }
 
@@ -187,36 +200,61 @@ void CTavolixApp::EndNestedLoops() {
 }
 
 void CTavolixApp::Listen(const std::string& strFolder) {
-    const QString path = QString::fromStdString(strFolder + "/" + kSocketName);
-    // We hold the lock, so a socket there is a crashed copy's.
-    QLocalServer::removeServer(path);
-    m_pServer = std::make_unique<QLocalServer>();
-    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(m_pServer.get(), &QLocalServer::newConnection, m_pServer.get(),
-                     [this] { OnRequestConnection(); });
-    if (!m_pServer->listen(path)) {
-        std::fprintf(stderr, "tavolix: later starts cannot reach this one: %s: %s\n",
-                     qPrintable(path), qPrintable(m_pServer->errorString()));
+    const std::string path = strFolder + "/" + kSocketName;
+    m_pListener = std::make_unique<channel::CListener>();
+    if (const channel::Error error = m_pListener->Listen(path)) {
+        std::fprintf(stderr, "tavolix: later starts cannot reach this one: %s\n",
+                     error.message.c_str());
+        m_pListener.reset();
+        return;
     }
+    m_pListenNotifier =
+        std::make_unique<QSocketNotifier>(m_pListener->GetDescriptor(), QSocketNotifier::Read);
+    QObject::connect(m_pListenNotifier.get(), &QSocketNotifier::activated, m_pListenNotifier.get(),
+                     [this] { OnRequestConnection(); });
+}
+
+void CTavolixApp::StopListening() {
+    m_requests.clear();
+    m_pListenNotifier.reset();  // and with it the requests' notifiers
+    m_pListener.reset();
 }
 
 void CTavolixApp::OnRequestConnection() {
-    while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                         [this, socket] { OnRequestLine(socket); });
-        OnRequestLine(socket);
+    for (;;) {
+        channel::CConnection connection = m_pListener->Accept();
+        if (!connection.IsOpen()) {
+            return;
+        }
+        // Clients that connect and say nothing are let go, the oldest first, rather than hold
+        // descriptors for good.
+        if (m_requests.size() >= kMaxWaitingRequests) {
+            m_requests.pop_front();
+        }
+        const int fd = connection.GetDescriptor();
+        auto request = m_requests.emplace(
+            m_requests.end(), std::move(connection),
+            new QSocketNotifier(fd, QSocketNotifier::Read, m_pListenNotifier.get()));
+        QObject::connect(request->notifier, &QSocketNotifier::activated, request->notifier,
+                         [this, request] { OnRequestReadable(request); });
+        OnRequestReadable(request);  // the line may be there already
     }
 }
 
-void CTavolixApp::OnRequestLine(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kMaxRequestLine) {
-            socket->abort();
-        }
-        return;
+void CTavolixApp::OnRequestReadable(std::list<CRequest>::iterator request) {
+    std::string line;
+    switch (request->connection.ReadLine(line)) {
+        case channel::CConnection::ReadState::Pending:
+            return;
+        case channel::CConnection::ReadState::Line:
+            break;
+        case channel::CConnection::ReadState::Closed:
+        case channel::CConnection::ReadState::TooLong:  // not a request: no answer
+        case channel::CConnection::ReadState::Failed:
+            m_requests.erase(request);
+            return;
     }
-    const QList<QByteArray> words = socket->readLine(kMaxRequestLine).simplified().split(' ');
+    const QList<QByteArray> words = QByteArray::fromStdString(line).simplified().split(' ');
     const QByteArray& command = words.front();
     QByteArray answer = "ok\n";
     if (command == kRequestShow) {
@@ -226,36 +264,20 @@ void CTavolixApp::OnRequestLine(QLocalSocket* socket) {
     } else {
         answer = "unknown command: " + command.left(64) + "\n";
     }
-    socket->write(answer);
-    socket->disconnectFromServer();  // once the answer is out
+    // The client waits for the answer and then closes; one that went has no answer coming.
+    request->connection.Write(answer.toStdString());
+    m_requests.erase(request);
 }
 
 bool CTavolixApp::SendRequest(const std::string& strFolder, const char* command) const {
-    const QString path = QString::fromStdString(strFolder + "/" + kSocketName);
-    const QDeadlineTimer deadline(m_nRequestTimeout);
-    QLocalSocket socket;
-    // The running copy may have the lock and not yet listen, or not yet have removed the
-    // socket of one before it that crashed.
-    for (;;) {
-        socket.connectToServer(path);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            break;
-        }
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(20);
+    std::string answer;
+    if (const channel::Error error =
+            channel::Request(strFolder + "/" + kSocketName, command, m_nRequestTimeout, answer)) {
+        std::fprintf(stderr, "tavolix: %s\n", error.message.c_str());
+        return false;
     }
-    socket.write(QByteArray(command) + "\n");
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return false;
-        }
-    }
-    const QByteArray answer = socket.readLine(kMaxRequestLine).trimmed();
-    if (answer != "ok") {
-        std::fprintf(stderr, "tavolix: the running copy says: %s\n", answer.constData());
+    if (QByteArray::fromStdString(answer).trimmed() != "ok") {
+        std::fprintf(stderr, "tavolix: the running copy says: %s\n", answer.c_str());
     }
     return true;
 }

@@ -1,15 +1,18 @@
 // CTavolixApp: the application object: one running copy, the main window for its whole life.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 
 class CSingleInstanceLock;
 class CTavolixDlg;
 class QEventLoop;
-class QLocalServer;
-class QLocalSocket;
 class QObject;
+class QSocketNotifier;
+namespace channel {
+class CListener;
+}
 struct CUiContext;
 
 // Holds the instance lock for its own life, builds the desktop the windows are given, runs the
@@ -58,11 +61,13 @@ public:
 private:
     struct CDesktop;
     class CEndFilter;
+    struct CRequest;
 
     // The running copy: listens beside the lock, in the same private folder.
     void Listen(const std::string& strFolder);
     void OnRequestConnection();
-    void OnRequestLine(QLocalSocket* socket);
+    void OnRequestReadable(std::list<CRequest>::iterator request);
+    void StopListening();
     // A second copy: sends `command` to the running one; false if it did not answer.
     bool SendRequest(const std::string& strFolder, const char* command) const;
     // Closes menus and modal boxes, whose own loops hold the main loop's end back.
@@ -73,7 +78,9 @@ private:
     const CUiContext* m_pContext;
     std::unique_ptr<CSingleInstanceLock> m_pInstanceLock;
     std::unique_ptr<QObject> m_pEndFilter;
-    std::unique_ptr<QLocalServer> m_pServer;
+    std::unique_ptr<channel::CListener> m_pListener;
+    std::unique_ptr<QSocketNotifier> m_pListenNotifier;
+    std::list<CRequest> m_requests;  // connected, the request line not yet whole
     QEventLoop* m_pLoop = nullptr;
     bool m_bExitRequested = false;
     int m_nExitCode = 0;

@@ -1,6 +1,5 @@
 // The application object: one running copy, the main window for the program's life, Quit.
 #include <QApplication>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QObject>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "InstanceChannel.h"
 #include "IntervalPage.h"
 #include "SingleInstance.h"
 #include "TavolixApp.h"
@@ -138,25 +138,25 @@ TEST_F(TavolixAppTest, SecondStartBringsTheRunningCopysWindowBack) {
 }
 
 // The request is a line with a command word: what the running copy does not know it says so,
-// and a line too long to be a request gets no answer.
+// and a line too long to be a request gets no answer. Clients that connect and say nothing, or
+// half a line, hold nothing up, however many there are.
 TEST_F(TavolixAppTest, RunningCopyAnswersEachRequestLine) {
     const std::string folder = LockFolder("answers");
+    const std::string path = folder + "/" + CTavolixApp::kSocketName;
     AddSamplePackage("sample.tvx");
     CTavolixApp app(folder, ProgramFolder(), &desktop.context);
-    const auto ask = [&](const QByteArray& request) {
-        QByteArray answer = "<none>";
+    // The client runs on a thread of its own: the answer needs this thread's loop.
+    const auto ask = [&](const std::string& request) {
+        std::string answer = "<none>";
         std::thread client([&] {
-            QLocalSocket socket;
-            socket.connectToServer(QString::fromStdString(folder + "/" + CTavolixApp::kSocketName));
-            if (!socket.waitForConnected(5000)) {
+            channel::CClient socket(5000);
+            if (socket.Connect(path)) {
                 answer = "<not connected>";
                 return;
             }
-            socket.write(request);
-            while (!socket.canReadLine() && socket.waitForReadyRead(5000)) {
-            }
-            if (socket.canReadLine()) {
-                answer = socket.readLine().trimmed();
+            std::string line;
+            if (!socket.Send(request) && !socket.ReceiveLine(line)) {
+                answer = line;
             }
         });
         std::atomic<bool> done = false;
@@ -168,11 +168,31 @@ TEST_F(TavolixAppTest, RunningCopyAnswersEachRequestLine) {
         watcher.join();
         return answer;
     };
+    const auto silent = [&] {
+        channel::CClient socket(1000);
+        EXPECT_FALSE(socket.Connect(path));
+        return socket;
+    };
     EXPECT_TRUE(RunUntilQuit(app, [&] {
         EXPECT_EQ(ask("show\n"), "ok");
         EXPECT_EQ(ask("  show   extra words\n"), "ok");
         EXPECT_EQ(ask("next\n"), "unknown command: next");
-        EXPECT_EQ(ask(QByteArray(4096, 'x')), "<none>");
+        EXPECT_EQ(ask("\n"), "unknown command: ");
+        EXPECT_EQ(ask(std::string(4096, 'x')), "<none>");
+        EXPECT_EQ(ask(std::string(2000, 'x') + "\n"), "<none>");
+
+        channel::CClient quiet = silent();
+        channel::CClient half = silent();
+        EXPECT_FALSE(half.Send("sh"));
+        EXPECT_EQ(ask("show\n"), "ok");
+        std::vector<channel::CClient> crowd;
+        for (int i = 0; i < 40; ++i) {
+            crowd.push_back(silent());
+        }
+        EXPECT_EQ(ask("show\n"), "ok");
+        // The first silent ones were let go to make room.
+        std::string line;
+        EXPECT_EQ(quiet.ReceiveLine(line).kind, channel::ErrorKind::Closed);
     }));
 }
 
