@@ -1,6 +1,7 @@
 // The seams the window code runs on: the virtual clock's order, which links may be opened,
 // the tray's screen among several.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,13 +20,16 @@
 namespace {
 
 // Two monitors side by side, the left one primary, for CDesktopScreens: the offscreen platform
-// reads its screens from a file, which must be named before the one QApplication starts.
+// reads its screens from a file, which must be named before the one QApplication starts. Each
+// process writes its own: ctest runs the cases at once, and this may run before the private
+// temporary folder is set.
 const bool kTwoScreens = [] {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen") {
         return false;
     }
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "screens.json";
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("screens-" + std::to_string(getpid()) + ".json");
     std::ofstream(path) << R"({"screens": [
         {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 800},
         {"name": "right", "x": 1280, "y": 0, "width": 1920, "height": 1080}]})";
