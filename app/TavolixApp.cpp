@@ -15,6 +15,7 @@
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
 #include "ProgramIcon.h"
+#include "RealDesktop.h"
 #include "ScreenGeometry.h"
 #include "SingleInstance.h"
 #include "TavolixDlg.h"
@@ -79,16 +80,6 @@ struct CTavolixApp::CRequest {
     QSocketNotifier* notifier;
 };
 
-// What the program's windows are given: the real desktop.
-struct CTavolixApp::CDesktop {
-    CQtClock clock;
-    CMessageBoxPresenter messages;
-    CDesktopScreens screens;
-    CDesktopUrlOpener urls;
-    CProfileStore settings;
-    CUiContext context{clock, messages, screens, urls, settings};
-};
-
 CTavolixApp::CTavolixApp(std::string strLockFolder, std::string strProgramFolder,
                          const CUiContext* pContext)
     : m_strLockFolder(std::move(strLockFolder)),
@@ -139,9 +130,9 @@ bool CTavolixApp::InitInstance() {
     // Before the window is made: a start meanwhile waits in the queue, not in vain.
     Listen(m_pInstanceLock->GetFolder());
 
-    std::unique_ptr<CDesktop> desktop;
+    std::unique_ptr<CRealDesktop> desktop;
     if (m_pContext == nullptr) {
-        desktop = std::make_unique<CDesktop>();
+        desktop = std::make_unique<CRealDesktop>();
     }
     const CUiContext& context = desktop ? desktop->context : *m_pContext;
 

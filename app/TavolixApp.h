@@ -59,7 +59,6 @@ public:
     CTavolixDlg* m_pMainWnd = nullptr;
 
 private:
-    struct CDesktop;
     class CEndFilter;
     struct CRequest;
 

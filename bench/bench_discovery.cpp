@@ -23,14 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "MessagePresenter.h"
-#include "ProfileStore.h"
-#include "ScreenGeometry.h"
+#include "RealDesktop.h"
 #include "TavolixDlg.h"
 #include "TrayHost.h"
-#include "UiContext.h"
-#include "UrlOpener.h"
 
 namespace fs = std::filesystem;
 
@@ -45,14 +40,8 @@ public:
 };
 
 // The program's own desktop, with the settings at `ini`.
-struct CBenchDesktop {
-    explicit CBenchDesktop(const std::string& ini) : settings(ini) {}
-    CQtClock clock;
-    CMessageBoxPresenter messages;
-    CDesktopScreens screens;
-    CDesktopUrlOpener urls;
-    CProfileStore settings;
-    CUiContext context{clock, messages, screens, urls, settings};
+struct CBenchDesktop : CRealDesktop {
+    explicit CBenchDesktop(const std::string& ini) : CRealDesktop(ini) {}
     CBenchTray tray;
 };
 

@@ -10,6 +10,7 @@
 #include "AppFixture.h"
 #include "HostilePackages.h"
 #include "IntervalPage.h"
+#include "ProcessStatus.h"
 #include "TavolixDlg.h"
 
 namespace {
@@ -22,21 +23,6 @@ constexpr std::uint64_t kBombBytes = std::uint64_t{256} << 20;
 // Room for the loader's buffers and one entry, far below what a bomb or a claimed length
 // would take if anything believed it.
 constexpr long kPeakGrowthCapKb = 64 * 1024;
-
-// A memory figure of this process from /proc/self/status in kB, e.g. "VmHWM:"; -1 without it.
-long ProcessStatusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == field) {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
-}
 
 // The process's peak resident memory (VmHWM) in kB.
 long PeakRssKb() {

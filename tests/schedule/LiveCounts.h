@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "ProcessStatus.h"
+
 struct LiveCounts {
     std::size_t widgets = 0;    // QApplication::allWidgets()
     std::size_t topLevels = 0;  // QApplication::topLevelWidgets()
@@ -32,21 +34,6 @@ inline std::size_t OpenFileDescriptors() {
         ++count;
     }
     return count;
-}
-
-// A memory figure of this process from /proc/self/status in kB, e.g. "VmRSS:"; -1 without it.
-inline long ProcessStatusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == field) {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return -1;
 }
 
 inline LiveCounts SampleLiveCounts(std::size_t activeTimers) {

@@ -1,0 +1,28 @@
+// The desktop the program's windows are given: precise timers, message boxes, the screens,
+// links and the settings file.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "Clock.h"
+#include "MessagePresenter.h"
+#include "ProfileStore.h"
+#include "ScreenGeometry.h"
+#include "UiContext.h"
+#include "UrlOpener.h"
+
+struct CRealDesktop {
+    // The settings at `iniFile`: the user's own unless told another (the benchmarks).
+    explicit CRealDesktop(std::string iniFile = SettingsFilePath())
+        : settings(std::move(iniFile)) {}
+    CRealDesktop(const CRealDesktop&) = delete;
+    CRealDesktop& operator=(const CRealDesktop&) = delete;
+
+    CQtClock clock;
+    CMessageBoxPresenter messages;
+    CDesktopScreens screens;
+    CDesktopUrlOpener urls;
+    CProfileStore settings;
+    CUiContext context{clock, messages, screens, urls, settings};
+};
