@@ -4,7 +4,7 @@
 # of hiding (the tray menu, the close command) and showing (the menu, a double-click).
 # usage: app_window_place.sh TAVOLIX SAMPLE_PACKAGE
 set -euo pipefail
-e2e=$(cd "$(dirname "$0")/../e2e" && pwd)
+e2e=$(cd "$(dirname "$0")" && pwd)
 source "$e2e/lib.sh"
 source "$e2e/app_lib.sh"
 e2e_start_desktop
