@@ -10,17 +10,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "Clock.h"
 #include "InstanceChannel.h"
 #include "MessagePresenter.h"
-#include "ProfileStore.h"
 #include "ProgramIcon.h"
 #include "RealDesktop.h"
-#include "ScreenGeometry.h"
 #include "SingleInstance.h"
 #include "TavolixDlg.h"
-#include "UiContext.h"
-#include "UrlOpener.h"
 
 namespace {
 
@@ -104,6 +99,12 @@ void CTavolixApp::InitApplication() {
 }
 
 bool CTavolixApp::InitInstance() {
+    std::unique_ptr<CRealDesktop> desktop;
+    if (m_pContext == nullptr) {
+        desktop = std::make_unique<CRealDesktop>();
+    }
+    const CUiContext& context = desktop ? desktop->context : *m_pContext;
+
     m_pInstanceLock = m_strLockFolder.empty()
                           ? std::make_unique<CSingleInstanceLock>()
                           : std::make_unique<CSingleInstanceLock>(m_strLockFolder);
@@ -117,11 +118,7 @@ bool CTavolixApp::InitInstance() {
             const QString text = NoLockMessage(m_pInstanceLock->GetError());
             std::fprintf(stderr, "tavolix: %s\n", qPrintable(text));
             m_nExitCode = 1;
-            if (m_pContext != nullptr) {
-                m_pContext->messages.showMessage(nullptr, text, IMessagePresenter::Icon::Warning);
-            } else {
-                CMessageBoxPresenter().showMessage(nullptr, text, IMessagePresenter::Icon::Warning);
-            }
+            context.messages.showMessage(nullptr, text, IMessagePresenter::Icon::Warning);
             return false;
         }
         case CSingleInstanceLock::State::Acquired:
@@ -129,12 +126,6 @@ bool CTavolixApp::InitInstance() {
     }
     // Before the window is made: a start meanwhile waits in the queue, not in vain.
     Listen(m_pInstanceLock->GetFolder());
-
-    std::unique_ptr<CRealDesktop> desktop;
-    if (m_pContext == nullptr) {
-        desktop = std::make_unique<CRealDesktop>();
-    }
-    const CUiContext& context = desktop ? desktop->context : *m_pContext;
 
     QEventLoop loop;
     {

@@ -15,7 +15,6 @@
 #include <stdexcept>
 
 #include "Limits.h"
-#include "MemoryStream.h"
 #include "ObjArchive.h"
 #include "ObjData.h"
 #include "PackageContent.h"
@@ -312,27 +311,6 @@ std::string OutputError(const std::ostream& out) {
     return "cannot write standard output";
 }
 
-std::string BuildStream(const PackageContent& content) {
-    CStringSink sink;
-    CArchive archive(sink);
-    CVersion header;
-    header.m_strCaption = content.header.caption;
-    header.m_strText2 = content.header.text2;
-    header.m_nValue = static_cast<std::uint8_t>(content.header.value);
-    header.m_strText3 = content.header.text3;
-    archive.WriteObject(&header);
-    archive.WriteCount(static_cast<std::uint32_t>(content.entries.size()));
-    for (const PackageEntry& item : content.entries) {
-        CObjData entry;
-        entry.m_strCaption = item.caption;
-        entry.m_lines = item.lines;
-        entry.m_nLineCount = static_cast<std::int32_t>(item.lines.size());
-        archive.WriteObject(&entry);
-    }
-    archive.Flush();
-    return sink.Data();
-}
-
 // Opens the package's data.bin for reading; throws with a message a user can act on. `name`
 // is what messages call the package.
 class MemberReader {
@@ -431,7 +409,7 @@ int Create(const Arguments& args, std::istream& in, std::ostream& out, std::ostr
         throw std::runtime_error(inputName +
                                  " holds no entries (--allow-empty makes an empty package)");
 
-    const std::string stream = BuildStream(content);
+    const std::string stream = BuildPackageStream(content);
     const auto encryption =
         args.encryption == "aes256" ? ZipEncryption::Aes256 : ZipEncryption::ZipCrypto;
     std::optional<CTemporaryFile> staging;

@@ -12,6 +12,10 @@
 #include <stdexcept>
 
 #include "Limits.h"
+#include "MemoryStream.h"
+#include "ObjArchive.h"
+#include "ObjData.h"
+#include "Version.h"
 
 namespace {
 
@@ -253,4 +257,24 @@ void CheckPackageLimits(const PackageContent& content, const std::string& name) 
         if (bytes > kMaxRecordTextBytes)
             throw tooLong(record(), "caption and lines", bytes);
     }
+}
+
+std::string BuildPackageStream(const PackageContent& content) {
+    CStringSink sink;
+    CArchive archive(sink);
+    CVersion header;
+    header.m_strCaption = content.header.caption;
+    header.m_strText2 = content.header.text2;
+    header.m_nValue = static_cast<std::uint8_t>(content.header.value);
+    header.m_strText3 = content.header.text3;
+    archive.WriteObject(&header);
+    archive.WriteCount(static_cast<std::uint32_t>(content.entries.size()));
+    for (const PackageEntry& item : content.entries) {
+        CObjData entry;
+        entry.m_strCaption = item.caption;
+        entry.m_lines = item.lines;
+        archive.WriteObject(&entry);
+    }
+    archive.Flush();
+    return sink.Data();
 }

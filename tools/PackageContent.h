@@ -44,6 +44,10 @@ PackageContent ParseJsonSource(const std::string& text, const std::string& name)
 PackageContent ParsePlainTextSource(const std::string& text);
 PackageContent ParseTsvSource(const std::string& text);
 
+// The object stream of `content` as the loader reads it (header, count, entries); no check of
+// the limits, so tests can make what the reader must refuse.
+std::string BuildPackageStream(const PackageContent& content);
+
 // Throws std::runtime_error naming the record and the limit when the package reader would
 // refuse a record of `content` (so a package made from it could never show that entry).
 void CheckPackageLimits(const PackageContent& content, const std::string& name);

@@ -174,20 +174,3 @@ app_term_within_second() {
   e2e_log "SIGTERM with $1: ended in $ms ms"
 }
 
-# app_restart_icewm PREFERENCE...: icewm again with these lines added to its preferences.
-app_restart_icewm() {
-  local pid icewm_pid=""
-  for pid in "${E2E_PIDS[@]}"; do
-    [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == icewm ]] && icewm_pid=$pid
-  done
-  [[ -n "$icewm_pid" ]] || e2e_fail "no icewm of this test to restart"
-  kill "$icewm_pid"
-  e2e_wait "icewm to end" e2e_gone "$icewm_pid"
-  {
-    echo "TaskBarShowClock=0"
-    echo "TaskBarShowWorkspaces=0"
-    printf '%s\n' "$@"
-  } >"$E2E_TMP/icewm/preferences"
-  e2e_spawn icewm-again env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
-  e2e_wait "icewm's work area" e2e_work_area_excludes_taskbar
-}

@@ -14,7 +14,7 @@ source "$here/app_lib.sh"
 e2e_start_desktop
 mkdir -p "$shots"
 app_install "$program" "$sample"
-app_restart_icewm TaskBarEnableSystemTray=0
+e2e_restart_icewm TaskBarEnableSystemTray=0
 e2e_tray_up && e2e_fail "icewm still has a system tray"
 
 e2e_spawn tavolix "$APP_BIN"
@@ -53,7 +53,7 @@ app_second_start
 e2e_wait "the window back once more" app_main_active
 
 # A tray comes: the icon appears in it, and Hide/Show hides the window there.
-app_restart_icewm
+e2e_restart_icewm
 e2e_wait "the tray of the new icewm" e2e_tray_up
 e2e_wait "the icon in the new tray" app_icon_in_tray
 e2e_wait "the main window after the restart" app_main_shown

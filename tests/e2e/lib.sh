@@ -136,6 +136,20 @@ e2e_start_desktop() {
   [[ -n "$xvfb" ]] || e2e_fail "no free X display from :50 to :99"
   e2e_log "Xvfb on $DISPLAY"
 
+  e2e_private_session
+  if [[ "$where" == top ]]; then
+    e2e_icewm_preferences TaskBarAtTop=1
+  else
+    e2e_icewm_preferences
+  fi
+  e2e_spawn icewm env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
+  e2e_wait "the tray of icewm" e2e_tray_up
+  e2e_wait "icewm's work area" e2e_work_area_excludes_taskbar
+}
+
+# e2e_private_session: private runtime, home and configuration folders for the programs started
+# from now on, Qt on X11, no session bus or Wayland display of the caller's.
+e2e_private_session() {
   mkdir -p "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config" "$E2E_TMP/icewm"
   chmod 700 "$E2E_TMP/runtime"
   export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
@@ -143,15 +157,31 @@ e2e_start_desktop() {
   export XDG_CONFIG_HOME="$E2E_TMP/config"
   export QT_QPA_PLATFORM=xcb
   unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+}
+
+# e2e_icewm_preferences PREFERENCE...: icewm's private preferences, no clock or workspace
+# buttons on the taskbar (they only move the tray about), and these lines.
+e2e_icewm_preferences() {
   {
     echo "TaskBarShowClock=0"
     echo "TaskBarShowWorkspaces=0"
-    if [[ "$where" == top ]]; then
-      echo "TaskBarAtTop=1"
-    fi
+    printf '%s\n' "$@"
   } >"$E2E_TMP/icewm/preferences"
-  e2e_spawn icewm env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
-  e2e_wait "the tray of icewm" e2e_tray_up
+}
+
+# e2e_restart_icewm PREFERENCE...: ends this test's icewm, waits for its tray to go, and starts
+# icewm again with these preferences; returns once the work area leaves out its taskbar.
+e2e_restart_icewm() {
+  local pid icewm_pid=""
+  for pid in "${E2E_PIDS[@]}"; do
+    [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == icewm ]] && icewm_pid=$pid
+  done
+  [[ -n "$icewm_pid" ]] || e2e_fail "no icewm of this test to restart"
+  kill "$icewm_pid"
+  e2e_wait "icewm to end" e2e_gone "$icewm_pid"
+  e2e_wait "the tray to go" eval '! e2e_tray_up'
+  e2e_icewm_preferences "$@"
+  e2e_spawn icewm-again env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
   e2e_wait "icewm's work area" e2e_work_area_excludes_taskbar
 }
 

@@ -82,13 +82,8 @@ x11.XSync(display, 0)
 EOF
 e2e_log "monitors: ${monitors[*]}; the taskbar on $where"
 
-mkdir -p "$E2E_TMP/runtime" "$E2E_TMP/home" "$E2E_TMP/config" "$E2E_TMP/icewm"
-chmod 700 "$E2E_TMP/runtime"
-export XDG_RUNTIME_DIR="$E2E_TMP/runtime" HOME="$E2E_TMP/home" XDG_CONFIG_HOME="$E2E_TMP/config"
-export QT_QPA_PLATFORM=xcb
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-printf 'TaskBarShowClock=0\nTaskBarShowWorkspaces=0\nXineramaPrimaryScreen=%d\n' "$head" \
-  >"$E2E_TMP/icewm/preferences"
+e2e_private_session
+e2e_icewm_preferences "XineramaPrimaryScreen=$head"
 e2e_spawn icewm env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
 e2e_wait "the tray of icewm" e2e_tray_up
 

@@ -177,15 +177,8 @@ open_menu
 choose Down Return 40001
 e2e_wait "the main window to hide" main_hidden
 
-# A tray that goes and comes again gets the icon again: icewm restarted with its settings.
-for pid in "${E2E_PIDS[@]}"; do
-  [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == icewm ]] && icewm_pid=$pid
-done
-[[ -n "${icewm_pid:-}" ]] || e2e_fail "no icewm of this test to restart"
-kill "$icewm_pid"
-e2e_wait "icewm to end" e2e_gone "$icewm_pid"
-e2e_wait "the tray to go" eval '! e2e_tray_up'
-e2e_spawn icewm-again env ICEWM_PRIVCFG="$E2E_TMP/icewm" icewm
+# A tray that goes and comes again gets the icon again: icewm restarted with the same settings.
+e2e_restart_icewm
 e2e_wait "the tray of the new icewm" e2e_tray_up
 e2e_wait "the icon embedded in the new tray" icon_in_tray
 read -r il it ir ib <<<"$(e2e_screen_geometry "$icon")"

@@ -11,13 +11,9 @@
 #include <sstream>
 
 #include "Limits.h"
-#include "MemoryStream.h"
-#include "ObjArchive.h"
-#include "ObjData.h"
 #include "PackTool.h"
 #include "PackageContent.h"
 #include "PackagePassword.h"
-#include "Version.h"
 #include "ZipArchive.h"
 
 namespace fs = std::filesystem;
@@ -291,24 +287,8 @@ namespace {
 
 // The package as it would be without the tool's checks: the stream the reader must refuse.
 void WriteUnchecked(const std::string& path, const PackageContent& content) {
-    CStringSink sink;
-    CArchive archive(sink);
-    CVersion header;
-    header.m_strCaption = content.header.caption;
-    header.m_strText2 = content.header.text2;
-    header.m_nValue = static_cast<std::uint8_t>(content.header.value);
-    header.m_strText3 = content.header.text3;
-    archive.WriteObject(&header);
-    archive.WriteCount(static_cast<std::uint32_t>(content.entries.size()));
-    for (const PackageEntry& item : content.entries) {
-        CObjData entry;
-        entry.m_strCaption = item.caption;
-        entry.m_lines = item.lines;
-        archive.WriteObject(&entry);
-    }
-    archive.Flush();
     std::string error;
-    ASSERT_TRUE(WriteSingleMemberZip(path, "data.bin", sink.Data(),
+    ASSERT_TRUE(WriteSingleMemberZip(path, "data.bin", BuildPackageStream(content),
                                      std::string(kDefaultPackagePassword), ZipEncryption::ZipCrypto,
                                      &error))
         << error;
