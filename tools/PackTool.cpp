@@ -219,9 +219,14 @@ Arguments ParseArguments(const Command& command, const std::vector<std::string>&
     return parsed;
 }
 
+// The password Tavolix would use; settings it cannot read fail the command, since a default
+// put in their place might not be the one they hold.
 std::string PackagePassword() {
     CProfileStore store;
-    return settings::PackagePassword(store);
+    std::string password = settings::PackagePassword(store);
+    if (const std::optional<CProfileStore::Failure> failure = store.TakeFailure())
+        throw std::runtime_error(failure->text);
+    return password;
 }
 
 std::string SystemError(int error) {

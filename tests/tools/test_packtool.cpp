@@ -186,6 +186,18 @@ TEST_F(PackToolTest, NextReportsTheLoadersMessage) {
     EXPECT_EQ(Pack({"next", wrongName, "0"}).err, "File extension is not correct !\n");
 }
 
+// Without the settings the password is unknown: the reason and the tool's failure status.
+TEST_F(PackToolTest, NextTellsWhyTheSettingsCannotBeRead) {
+    ASSERT_EQ(Pack({"create", Path("p.tvx"), Write("in.json", kThreeEntries)}).code, kExitOk);
+    fs::create_directories(m_dir / "config" / "tavolix" / "tavolix.ini");
+    for (const char* command : {"next p.tvx 0", "next p.tvx 0 --json"}) {
+        const ToolRun run = Shell("XDG_CONFIG_HOME=\"$PWD/config\" $T " + std::string(command));
+        EXPECT_EQ(run.code, kExitFailure) << command;
+        EXPECT_TRUE(Contains(run.err, "tavolix.ini")) << command << ": " << run.err;
+        EXPECT_TRUE(Contains(run.err, "not a regular file")) << command << ": " << run.err;
+    }
+}
+
 TEST_F(PackToolTest, EmptyPackageLoadsWithoutEntry) {
     ASSERT_EQ(Pack({"create", Path("e.tvx"), Write("e.txt", "\n\n"), "--allow-empty"}).code,
               kExitOk);
