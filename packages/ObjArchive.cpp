@@ -89,6 +89,7 @@ void CArchive::Fill() {
     }
     m_pos = 0;
     m_end = static_cast<std::size_t>(n);
+    m_filled += m_end;
 }
 
 void CArchive::ReadBytes(std::byte* out, std::size_t size) {

@@ -39,6 +39,8 @@ public:
     bool IsStoring() const { return m_sink != nullptr; }
     // True while SkipObject runs a record's Serialize: fields are consumed, not kept.
     bool IsSkipping() const { return m_skipping; }
+    // Bytes of the source read past so far (loading).
+    std::uint64_t Consumed() const { return m_filled - (m_end - m_pos); }
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
@@ -108,6 +110,7 @@ private:
     std::vector<std::byte> m_buffer;
     std::size_t m_pos = 0;  // loading: next unread byte; storing: bytes waiting
     std::size_t m_end = 0;  // loading: bytes in the buffer
+    std::uint64_t m_filled = 0;  // loading: bytes taken from the source
 
     // The common index table: index 0 is the null reference, then class descriptions and
     // objects in stream order. Only the class descriptions are kept (objects are never

@@ -83,13 +83,15 @@ private:
 };
 
 enum class ZipEncryption { ZipCrypto, Aes256 };
+enum class ZipCompression { Deflate, Store };
 
-// Writes a new archive at `path` holding one member `name` with `data`, deflated and
-// encrypted with `password` (not encrypted when it is empty). The file appears complete or not at
-// all (written beside it, then renamed). False on failure, with a reason in `error`.
+// Writes a new archive at `path` holding one member `name` with `data`, deflated (or stored)
+// and encrypted with `password` (not encrypted when it is empty). The file appears complete or
+// not at all (written beside it, then renamed). False on failure, with a reason in `error`.
 bool WriteSingleMemberZip(const std::string& path, std::string_view name, std::string_view data,
                           const std::string& password, ZipEncryption encryption,
-                          std::string* error);
+                          std::string* error,
+                          ZipCompression compression = ZipCompression::Deflate);
 
 // A short text for the user, e.g. "wrong password or damaged package".
 std::string ZipErrorText(ZipError error);

@@ -28,7 +28,8 @@ std::string ZipErrorString(zip_error_t* error) {
 // Builds the whole archive in memory; packages are small, and this keeps libzip's own
 // temporary files out of the picture.
 bool BuildArchive(std::string_view name, std::string_view data, const std::string& password,
-                  ZipEncryption encryption, std::vector<unsigned char>* out, std::string* error) {
+                  ZipEncryption encryption, ZipCompression compression,
+                  std::vector<unsigned char>* out, std::string* error) {
     zip_error_t zerror;
     zip_error_init(&zerror);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
@@ -65,7 +66,9 @@ bool BuildArchive(std::string_view name, std::string_view data, const std::strin
         return failArchive(archive);
     }
     const auto uindex = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, uindex, ZIP_CM_DEFLATE, 9) != 0) {
+    const zip_int32_t compressionMethod =
+        compression == ZipCompression::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(archive, uindex, compressionMethod, 9) != 0) {
         return failArchive(archive);
     }
     const zip_uint16_t method =
@@ -113,12 +116,12 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
 
 bool WriteSingleMemberZip(const std::string& path, std::string_view name, std::string_view data,
                           const std::string& password, ZipEncryption encryption,
-                          std::string* error) {
+                          std::string* error, ZipCompression compression) {
     if (name.empty() || name.find('\0') != std::string_view::npos) {
         return SetError(error, "invalid member name");
     }
     std::vector<unsigned char> bytes;
-    if (!BuildArchive(name, data, password, encryption, &bytes, error))
+    if (!BuildArchive(name, data, password, encryption, compression, &bytes, error))
         return false;
 
     // A sibling file in the same folder, so the rename below is atomic.

@@ -32,8 +32,10 @@ inline std::filesystem::path TestFolder() {
 inline void WritePackage(const std::filesystem::path& path, std::string_view stream,
                          ZipEncryption encryption = ZipEncryption::ZipCrypto,
                          const std::string& password = std::string(kDefaultPackagePassword),
-                         std::string_view member = "data.bin") {
+                         std::string_view member = "data.bin",
+                         ZipCompression compression = ZipCompression::Deflate) {
     std::string error;
-    ASSERT_TRUE(WriteSingleMemberZip(path.string(), member, stream, password, encryption, &error))
+    ASSERT_TRUE(WriteSingleMemberZip(path.string(), member, stream, password, encryption, &error,
+                                     compression))
         << error;
 }
