@@ -11,15 +11,9 @@
 #include "ResourceImage.h"
 #include "UiContext.h"
 
-namespace {
-
-constexpr char kVersionText[] = "Tavolix v1.0";
-
-}  // namespace
-
 CAboutPage::CAboutPage(const CUiContext& context, QWidget* parent)
     : QWidget(parent),
-      m_lblVersion(QString::fromLatin1(kVersionText)),
+      m_lblVersion(QStringLiteral("Tavolix v" TAVOLIX_VERSION)),
       m_lblWrittenBy(tr("Written by :")),
       m_lblHomepage(tr("Homepage :")),
       m_homepageLink(QString::fromUtf8(kHomepageUrl), context.urls),
