@@ -30,6 +30,11 @@ std::string CTavolixDlg::GetProgramFolder() const {
 }
 
 bool CTavolixDlg::ScanPackages() {
+    // The package in use stays chosen, at its place, when it is still there.
+    const bool bKeep = !m_pIntervalPage->m_bNoPackages && m_pIntervalPage->m_nPackageNumber > 0;
+    const std::string kept = bKeep ? m_pIntervalPage->GetPackagePath() : std::string();
+    const int keptPosition = m_pIntervalPage->m_nPosition;
+
     m_cboPackages.clear();
     m_cboPackages.setCurrentIndex(-1);
     m_packagePaths.clear();
@@ -51,25 +56,44 @@ bool CTavolixDlg::ScanPackages() {
         // One read and one write of the settings for any number of packages.
         CProfileStore& store = m_context.settings;
         CProfileStore::CBatch batch(store);
+        const std::string remembered = store.ReadString(settings::kSection, settings::kPackage, "");
+        int keptIndex = -1;
+        int chosen = 0;
         QStringList names;
         names.reserve(static_cast<qsizetype>(m_packagePaths.size()));
         for (std::size_t i = 0; i < m_packagePaths.size(); ++i) {
             const int n = static_cast<int>(i) + 1;
-            names.append(QString::fromStdString(FileNameOf(m_packagePaths[i])));
+            const std::string name = FileNameOf(m_packagePaths[i]);
+            names.append(QString::fromStdString(name));
             const std::string positionKey = settings::PositionKey(n);
-            // Every package found gets a position key, 0 where none was stored.
-            const int position = StorePackagePath(n, m_packagePaths[i])
-                                     ? store.ReadInt(settings::kSection, positionKey.c_str(), 0)
-                                     : 0;
+            const bool bStored = StorePackagePath(n, m_packagePaths[i]);
+            int position = 0;
+            if (bKeep && m_packagePaths[i] == kept) {
+                keptIndex = static_cast<int>(i);
+                position = keptPosition;
+            } else if (bStored) {
+                // Every package found gets a position key, 0 where none was stored.
+                position = store.ReadInt(settings::kSection, positionKey.c_str(), 0);
+            }
+            if (!remembered.empty() && name == remembered) {
+                chosen = static_cast<int>(i);
+            }
             store.WriteInt(settings::kSection, positionKey.c_str(), position);
         }
         // In one go: item by item, the list's model would announce every row.
         m_cboPackages.insertItems(0, names);
         // Written before the selection reads, so that it sees what the file really holds.
         batch.Commit();
-        m_cboPackages.setCurrentIndex(0);
         ClearStatusMessage();
-        SelectPackage(0);
+        if (keptIndex >= 0) {
+            // Its place is in memory, whatever the settings could keep; only its number may
+            // have changed, and an entry of it waiting counts under the new one.
+            m_cboPackages.setCurrentIndex(keptIndex);
+            m_pIntervalPage->RenumberPackage(keptIndex + 1);
+        } else {
+            m_cboPackages.setCurrentIndex(chosen);
+            SelectPackage(chosen);
+        }
         m_pIntervalPage->SetNoPackages(false);
     }
     ReportSettingsFailure(m_context, this);
@@ -123,6 +147,9 @@ void CTavolixDlg::OnSelChangePackages() {
                           m_pIntervalPage->GetPackagePath().c_str());
         store.WriteInt(settings::kSection, settings::PositionKey(m).c_str(),
                        m_pIntervalPage->m_nPosition);
+        // Chosen again at the next start, while it is there.
+        store.WriteString(settings::kSection, settings::kPackage,
+                          m_cboPackages.itemText(k).toStdString().c_str());
         batch.Commit();
         SelectPackage(k);
     }

@@ -92,6 +92,10 @@ CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
     : QWidget(parent), m_popup(context), m_context(context) {
     m_timerShow = context.clock.createTimer([this] { OnShowTimer(); });
     m_timerDismiss = context.clock.createTimer([this] { OnDismissTimer(); });
+    m_timerRemember = context.clock.createTimer([this] {
+        SaveInterval();
+        ReportSettingsFailure(m_context, this);
+    });
 
     auto* group = new QGroupBox(tr("Interval"), this);
     m_slider = new QSlider(Qt::Horizontal, group);
@@ -144,8 +148,10 @@ CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
     outer->addWidget(group);
 
     FitEditWidth();
-    m_nInterval = kMinInterval;
-    UpdateIntervalText();
+    // The interval of the last run; a first run starts at 10 seconds.
+    m_nSavedInterval =
+        settings::Interval(context.settings, kMinInterval, kMaxInterval, kMinInterval);
+    SetInterval(m_nSavedInterval);
 
     // valueChanged, not the drag or release alone: every way of moving the slider (mouse,
     // wheel, arrows, Page Up/Down, Home/End) sets the interval.
@@ -160,11 +166,12 @@ CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
 CIntervalPage::~CIntervalPage() {
     // Focus moving while the children go must not settle a box half torn down.
     m_edit->removeEventFilter(this);
+    SaveInterval();
     if (!m_bNoPackages) {
         m_context.settings.WriteInt(settings::kSection,
                                     settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
-        ReportSettingsFailureOnExit(m_context);
     }
+    ReportSettingsFailureOnExit(m_context);
     // The Start button is the owner's: out of our children before they are deleted.
     if (m_pStartButton != nullptr && isAncestorOf(m_pStartButton)) {
         m_pStartButton->hide();
@@ -184,6 +191,14 @@ void CIntervalPage::SetStartButton(QAbstractButton* button) {
 
 void CIntervalPage::SetNoPackages(bool bNoPackages) {
     m_bNoPackages = bNoPackages;
+}
+
+void CIntervalPage::RenumberPackage(int nPackageNumber) {
+    if (!m_bEntrySeen && m_strEntryPackagePath == m_strPackagePath &&
+        m_nEntryPackageNumber == m_nPackageNumber) {
+        m_nEntryPackageNumber = nPackageNumber;
+    }
+    m_nPackageNumber = nPackageNumber;
 }
 
 std::string CIntervalPage::GetPackagePath() const {
@@ -218,6 +233,23 @@ void CIntervalPage::SetInterval(int seconds) {
     WriteControls();
     UpdateIntervalText();
     ShowEditValidity(true);
+    IntervalChanged();
+}
+
+void CIntervalPage::IntervalChanged() {
+    if (m_nInterval == m_nSavedInterval) {
+        m_timerRemember->stop();
+    } else {
+        m_timerRemember->start(kRememberIntervalMs);  // from the latest change
+    }
+}
+
+void CIntervalPage::SaveInterval() {
+    m_timerRemember->stop();
+    if (m_nInterval != m_nSavedInterval &&
+        m_context.settings.WriteInt(settings::kSection, settings::kInterval, m_nInterval)) {
+        m_nSavedInterval = m_nInterval;
+    }
 }
 
 bool CIntervalPage::ReadControls() {
@@ -257,6 +289,7 @@ void CIntervalPage::OnEditChanged() {
         const QSignalBlocker blocker(m_slider);
         m_slider->setValue(m_nInterval);
         UpdateIntervalText();
+        IntervalChanged();
     }
     ShowEditValidity(bValid);
 }

@@ -22,6 +22,9 @@ struct CUiContext;
 inline constexpr int kMinInterval = 10;
 inline constexpr int kMaxInterval = 3600;
 inline constexpr int kDismissTimeMs = 240000;
+// A changed interval is saved once it has stayed this long: a slider dragged across the range
+// is one write, not one per second it passed.
+inline constexpr int kRememberIntervalMs = 1000;
 
 inline constexpr char kMsgInvalidInterval[] = "Enter valid interval !";
 
@@ -41,6 +44,9 @@ public:
     // shown. Text that had to be corrected is told to the user and starts nothing.
     void Start();
     void SetNoPackages(bool bNoPackages);
+    // The current package keeps its place under another number (a rescan listed a package
+    // before it): an entry of it waiting to be seen counts there too.
+    void RenumberPackage(int nPackageNumber);
     std::string GetPackagePath() const;
     // Loads the entry at m_nPosition of the package at `strPath` into m_pCurrentEntry; the
     // position moves past it only once it has been seen. 1 on success (also for a package
@@ -64,8 +70,9 @@ public:
     // The entry loaded last, waiting for or in display; only real entries are kept.
     std::unique_ptr<CObjData> m_pCurrentEntry;
     CMsgWnd m_popup;
-    std::unique_ptr<ITimer> m_timerShow;     // the loaded entry is due
-    std::unique_ptr<ITimer> m_timerDismiss;  // the shown entry has been out long enough
+    std::unique_ptr<ITimer> m_timerShow;      // the loaded entry is due
+    std::unique_ptr<ITimer> m_timerDismiss;   // the shown entry has been out long enough
+    std::unique_ptr<ITimer> m_timerRemember;  // the changed interval is due to be saved
 
     // The controls, children of the page.
     QSlider* m_slider = nullptr;
@@ -103,6 +110,9 @@ private:
     void MarkEntrySeen();
     // m_nPosition to `nPosition`, written to the settings when it changes.
     void SetPosition(int nPosition);
+    // The interval has changed: saved when it has settled (m_timerRemember), or as the page goes.
+    void IntervalChanged();
+    void SaveInterval();
 
     const CUiContext& m_context;
     QBoxLayout* m_startPlace = nullptr;
@@ -115,4 +125,5 @@ private:
     int m_nEntryPackageNumber = 0;
     int m_nEntryNextPosition = 0;
     bool m_bEntrySeen = true;
+    int m_nSavedInterval = kMinInterval;  // what the settings hold
 };

@@ -1,6 +1,7 @@
 // CProfileStore over the private profile functions.
 #include "ProfileStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -22,6 +23,9 @@ void CProfileStore::Fail(std::string error) {
     if (m_pBatch && !m_batchFailures.insert(error).second)
         return;
     m_strLastError = error;
+    // Nor is one told twice that still waits to be told (the interval's read, then a scan's).
+    if (std::find(m_failures.begin(), m_failures.end(), error) != m_failures.end())
+        return;
     if (m_failures.size() == kMaxWaitingFailures)
         m_failures.pop_front();
     m_failures.push_back(std::move(error));

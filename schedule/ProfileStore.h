@@ -45,7 +45,7 @@ public:
         bool first;  // the first failure this store hands out
     };
     // The oldest failure not yet handed out. One failure is handed out once, however many
-    // operations of a batch it fails.
+    // operations of a batch it fails, and however many fail it before it is handed out.
     std::optional<Failure> TakeFailure();
 
     // While a batch lives, every operation of its store works on one copy of the file, read

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -134,22 +135,93 @@ TEST_F(DiscoveryTest, ScanFindingNothingLeavesThePageOnTheEarlierPackage) {
     EXPECT_EQ(dlg->m_lblStatus.text(), "");
 }
 
-// A new package sorted first takes number 1 and Position1; the others move up a number.
-TEST_F(DiscoveryTest, PositionsFollowTheNumberNotTheFile) {
+// A rescan keeps the package in use chosen, at its place in memory, under its new number; the
+// others take the position stored under the number they have now.
+TEST_F(DiscoveryTest, RescanKeepsThePackageInUseAndItsPlace) {
     AddFile("b.tvx");
     AddFile("c.tvx");
     SetSetting("Position1", "5");
     SetSetting("Position2", "7");
     auto dlg = OpenMainWindow();
+    CIntervalPage& page = *dlg->m_pIntervalPage;
+    Choose(*dlg, 1);
+    page.m_nPosition = 9;  // the schedule moved on
     AddFile("a.tvx");
     dlg->m_btnRescan.click();
 
+    EXPECT_EQ(ListItems(*dlg), (std::vector<std::string>{"a.tvx", "b.tvx", "c.tvx"}));
+    EXPECT_EQ(dlg->m_cboPackages.currentIndex(), 2);
+    EXPECT_EQ(page.m_strPackagePath, PathOf("c.tvx"));
+    EXPECT_EQ(page.m_nPackageNumber, 3);
+    EXPECT_EQ(page.m_nPosition, 9);
+    EXPECT_EQ(Setting("File3"), PathOf("c.tvx"));
+    EXPECT_EQ(Setting("Position3"), "9");
     EXPECT_EQ(Setting("File1"), PathOf("a.tvx"));
-    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 5);
+    EXPECT_EQ(Setting("Position1"), "5");
     Choose(*dlg, 1);
-    EXPECT_EQ(dlg->m_pIntervalPage->m_strPackagePath, PathOf("b.tvx"));
-    EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 7);
-    EXPECT_EQ(Setting("Position3"), "0");
+    EXPECT_EQ(page.m_strPackagePath, PathOf("b.tvx"));
+    EXPECT_EQ(page.m_nPosition, 7);
+
+    // The package in use gone: the first is chosen, as at a start.
+    std::filesystem::remove(PathOf("b.tvx"));
+    dlg->m_btnRescan.click();
+    EXPECT_EQ(page.m_strPackagePath, PathOf("a.tvx"));
+    EXPECT_EQ(page.m_nPackageNumber, 1);
+    EXPECT_EQ(dlg->m_cboPackages.currentIndex(), 0);
+}
+
+// An entry loaded before a rescan renumbered its package counts there once it has been seen.
+TEST_F(DiscoveryTest, AnEntryWaitingThroughARescanCountsUnderTheNewNumber) {
+    AddSamplePackage("b.tvx");
+    auto dlg = OpenMainWindow();
+    CIntervalPage& page = *dlg->m_pIntervalPage;
+    page.Start();
+    ASSERT_TRUE(page.m_timerShow->isActive());
+    AddSamplePackage("a.tvx");
+    dlg->m_btnRescan.click();
+    ASSERT_EQ(page.m_nPackageNumber, 2);
+
+    desktop.clock.advance(page.m_nInterval * 1000);
+    QSignalSpy shown(&page.m_popup, &CMsgWnd::shown);
+    for (int i = 0; i < 200 && shown.isEmpty(); ++i) {
+        desktop.clock.advance(100);
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(page.m_nPosition, 1);
+    EXPECT_EQ(Setting("Position2"), "1");
+    EXPECT_EQ(Setting("Position1"), "0");
+}
+
+// The package chosen last is chosen again at the next start while it is there, with its place.
+TEST_F(DiscoveryTest, RemembersTheChosenPackageWhileItIsThere) {
+    AddFile("a.tvx");
+    AddFile("b.tvx");
+    AddFile("c.tvx");
+    OpenMainWindow();  // a first run: the first package
+    EXPECT_EQ(Setting("Package"), "<none>");
+    {
+        auto dlg = OpenMainWindow();
+        Choose(*dlg, 2);
+        dlg->m_pIntervalPage->m_nPosition = 4;
+    }
+    EXPECT_EQ(Setting("Package"), "c.tvx");
+    {
+        auto dlg = OpenMainWindow();
+        EXPECT_EQ(dlg->m_cboPackages.currentIndex(), 2);
+        EXPECT_EQ(dlg->m_pIntervalPage->m_strPackagePath, PathOf("c.tvx"));
+        EXPECT_EQ(dlg->m_pIntervalPage->m_nPackageNumber, 3);
+        EXPECT_EQ(dlg->m_pIntervalPage->m_nPosition, 4);
+    }
+    // Gone: the first, as always; the choice stays for when it comes back.
+    std::filesystem::remove(PathOf("c.tvx"));
+    {
+        auto dlg = OpenMainWindow();
+        EXPECT_EQ(dlg->m_cboPackages.currentIndex(), 0);
+        EXPECT_EQ(dlg->m_pIntervalPage->m_strPackagePath, PathOf("a.tvx"));
+    }
+    EXPECT_EQ(Setting("Package"), "c.tvx");
+    AddFile("c.tvx");
+    EXPECT_EQ(OpenMainWindow()->m_pIntervalPage->m_strPackagePath, PathOf("c.tvx"));
 }
 
 TEST_F(DiscoveryTest, ChoosingAPackageSavesTheOneInUseFirst) {

@@ -22,7 +22,8 @@ protected:
         const bool show = page->m_timerShow->isActive();
         const bool dismiss = page->m_timerDismiss->isActive();
         const bool visible = page->m_popup.isVisible();
-        const std::size_t popupTimers = desktop.clock.activeCount() - show - dismiss;
+        const bool remember = page->m_timerRemember->isActive();  // the interval, not the schedule
+        const std::size_t popupTimers = desktop.clock.activeCount() - show - dismiss - remember;
         if (!show && !dismiss && !visible && popupTimers == 0) {
             return State::Idle;
         }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "IntervalPageFixture.h"
+#include "Settings.h"
 #include "SpinButtons.h"
 
 namespace {
@@ -84,6 +85,52 @@ TEST_F(IntervalPageTest, StartsAtTenSecondsWithTheSliderLimitedToAnHourInOneSeco
     EXPECT_EQ(page->m_slider->maximum(), 3600);
     EXPECT_EQ(page->m_slider->pageStep(), 1);
     EXPECT_EQ(page->m_slider->singleStep(), 1);
+}
+
+// The interval of the last run, where the file holds one the controls accept; else 10.
+TEST_F(IntervalPageTest, StartsAtTheRememberedIntervalWhenItIsOne) {
+    const std::pair<const char*, int> cases[] = {
+        {nullptr, 10}, {"10", 10},     {"3600", 3600}, {"125", 125},        {" 42 ", 42},
+        {"9", 10},     {"3601", 10},   {"-20", 10},    {"99999999999", 10}, {"", 10},
+        {"abc", 10},   {"30 min", 10}, {"0x20", 10},
+    };
+    for (const auto& [stored, seconds] : cases) {
+        SCOPED_TRACE(stored != nullptr ? stored : "absent");
+        desktop.settings.WriteString(settings::kSection, settings::kInterval, stored);
+        NewPage();
+        EXPECT_EQ(SliderPos(), seconds);
+        EXPECT_EQ(EditText(), std::to_string(seconds));
+        EXPECT_EQ(page->m_nInterval, seconds);
+        EXPECT_FALSE(page->m_timerRemember->isActive()) << "reading it is no change";
+        EXPECT_TRUE(desktop.messages.boxes.empty());
+    }
+}
+
+// Written once the changes stop, through every control, and as the page goes.
+TEST_F(IntervalPageTest, SavesTheIntervalOnceItSettlesAndWhenThePageGoes) {
+    const auto stored = [this] {
+        return desktop.settings.ReadString(settings::kSection, settings::kInterval, "<none>");
+    };
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(page->m_slider, Qt::Key_Right);
+        desktop.clock.advance(kRememberIntervalMs / 2);
+    }
+    EXPECT_EQ(stored(), "<none>") << "not while the slider moves";
+    desktop.clock.advance(kRememberIntervalMs / 2);
+    EXPECT_EQ(stored(), "30");
+
+    EnterInterval(300);
+    desktop.clock.advance(kRememberIntervalMs);
+    EXPECT_EQ(stored(), "300");
+    page->m_spin->m_up->click();
+    desktop.clock.advance(kRememberIntervalMs);
+    EXPECT_EQ(stored(), "301");
+
+    EnterInterval(3600);
+    NewPage();  // before the change has settled
+    EXPECT_EQ(stored(), "3600");
+    EXPECT_EQ(page->m_nInterval, 3600);
+    EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
 TEST_F(IntervalPageTest, ScreenReadersGetTheControlsNamesAndTheCurrentReadOut) {
@@ -191,6 +238,9 @@ TEST_F(IntervalPageTest, TypingTakesAValidIntervalAtOnceAndSettlesTheRestOnLeavi
             SCOPED_TRACE(std::string(c.name) + (how == Settle::FocusOut ? ", Tab"
                                                 : how == Settle::Return ? ", Return"
                                                                         : ", Start"));
+            // Each case from the first run's 10 seconds (the page going saves its own).
+            page.reset();
+            desktop.settings.WriteString(settings::kSection, settings::kInterval, nullptr);
             NewPage();
             page->m_strPackagePath = package;
             page->m_edit->setFocus();
