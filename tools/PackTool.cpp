@@ -60,17 +60,24 @@ std::string CreateHelp() {
            "  INPUT   .json ({\"header\": {...}, \"entries\": [{\"caption\": \"...\", \"lines\":\n"
            "          [\"...\"]}]}), .txt (entries separated by blank lines, the first line of\n"
            "          each its caption; lines end in LF, CRLF or CR) or .tsv (one entry a row:\n"
-           "          caption, then lines, tab-separated); - reads standard input, which then\n"
-           "          needs --format\n"
+           "          caption, then lines, tab-separated); a fortune file with --format\n"
+           "          fortune; - reads standard input, which then needs --format\n"
            "  OUTPUT  the package, named *.tvx for Tavolix to read it; it appears complete or\n"
            "          not at all. - writes the package to standard output (the summary goes\n"
            "          to standard error then). OUTPUT may not be INPUT, also not through a\n"
            "          link.\n"
            "\n"
-           "  --format json|txt|tsv          read INPUT so, whatever its name\n"
+           "  --format json|txt|tsv|fortune  read INPUT so, whatever its name\n"
            "  --encryption zipcrypto|aes256  zipcrypto (the default) is read by every ZIP tool\n"
            "  --allow-empty                  make a package of an input without entries\n"
-           "                                 (refused otherwise)\n";
+           "                                 (refused otherwise)\n"
+           "\n"
+           "A fortune file (as the fortune program reads it, such as those in\n"
+           "/usr/share/games/fortunes) holds cookies separated by lines of a single %;\n"
+           "lines starting with %% are comments. Each cookie becomes an entry: its first\n"
+           "line the caption (a short first sentence of a longer line, or the line cut at\n"
+           "a word and continued below), its other lines the lines, as written, the\n"
+           "attribution too. Cookies without text are skipped.\n";
 }
 
 const std::vector<Command>& Commands() {
@@ -78,7 +85,7 @@ const std::vector<Command>& Commands() {
         {.name = "create",
          .operands = {"OUTPUT", "INPUT"},
          .create = true,
-         .summary = "make a package from a .json, .txt or .tsv input",
+         .summary = "make a package from a .json, .txt, .tsv or fortune input",
          .help = CreateHelp()},
         {.name = "list",
          .operands = {"PACKAGE"},
@@ -201,7 +208,7 @@ Arguments ParseArguments(const Command& command, const std::vector<std::string>&
         } else if (const auto format = command.create ? value(i, "--format") : std::nullopt) {
             parsed.format = SourceFormatNamed(*format);
             if (!parsed.format)
-                throw UsageError("--format must be json, txt or tsv");
+                throw UsageError("--format must be json, txt, tsv or fortune");
         } else {
             throw UsageError(std::string(command.name) + ": unknown option " + arg);
         }
@@ -393,10 +400,11 @@ int Create(const Arguments& args, std::istream& in, std::ostream& out, std::ostr
     const std::optional<SourceFormat> format =
         args.format ? args.format : SourceFormatOfPath(input);
     if (!format && fromStdin)
-        throw UsageError("create: reading standard input needs --format json, txt or tsv");
+        throw UsageError("create: reading standard input needs --format json, txt, tsv or fortune");
     if (!format)
         throw std::runtime_error(input +
-                                 ": unknown input type (use .json, .txt or .tsv, or --format)");
+                                 ": unknown input type (use .json, .txt or .tsv, or --format; a "
+                                 "fortune file needs --format fortune)");
 
     // Writing the package over its own input would replace the user's text with a ZIP.
     const auto inputFile = FileIdentity(input, STDIN_FILENO);

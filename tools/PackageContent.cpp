@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "FortuneSource.h"
 #include "Limits.h"
 #include "MemoryStream.h"
 #include "ObjArchive.h"
@@ -28,25 +29,6 @@ std::string Extension(const std::string& path) {
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
-}
-
-// Splits into lines ending in LF, CRLF or CR alone; a UTF-8 byte-order mark at the start is
-// dropped.
-std::vector<std::string> SplitLines(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
 }
 
 // A caption short enough for a message, cut before a UTF-8 sequence rather than inside it.
@@ -74,6 +56,23 @@ std::string StringField(const nlohmann::json& object, const char* key, const std
 }
 
 }  // namespace
+
+std::vector<std::string> SplitSourceLines(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
 
 PackageContent ParseJsonSource(const std::string& text, const std::string& name) {
     nlohmann::json doc;
@@ -127,12 +126,15 @@ PackageContent ParseJsonSource(const std::string& text, const std::string& name)
 PackageContent ParsePlainTextSource(const std::string& text) {
     PackageContent content;
     PackageEntry* current = nullptr;
-    for (const std::string& line : SplitLines(text)) {
+    const std::vector<std::string> lines = SplitSourceLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (IsBlank(line)) {
             current = nullptr;
         } else if (current == nullptr) {
             current = &content.entries.emplace_back();
             current->caption = line;
+            current->line = i + 1;
         } else {
             current->lines.push_back(line);
         }
@@ -142,10 +144,13 @@ PackageContent ParsePlainTextSource(const std::string& text) {
 
 PackageContent ParseTsvSource(const std::string& text) {
     PackageContent content;
-    for (const std::string& line : SplitLines(text)) {
+    const std::vector<std::string> lines = SplitSourceLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (IsBlank(line))
             continue;
         PackageEntry entry;
+        entry.line = i + 1;
         std::size_t start = 0;
         bool first = true;
         while (true) {
@@ -176,12 +181,16 @@ std::optional<SourceFormat> SourceFormatNamed(std::string_view name) {
         return SourceFormat::PlainText;
     if (name == "tsv")
         return SourceFormat::Tsv;
+    if (name == "fortune")
+        return SourceFormat::Fortune;
     return std::nullopt;
 }
 
 std::optional<SourceFormat> SourceFormatOfPath(const std::string& path) {
     const std::string ext = Extension(path);
-    return ext.empty() ? std::nullopt : SourceFormatNamed(std::string_view(ext).substr(1));
+    const auto format =
+        ext.empty() ? std::nullopt : SourceFormatNamed(std::string_view(ext).substr(1));
+    return format == SourceFormat::Fortune ? std::nullopt : format;
 }
 
 std::string ReadSourceFile(const std::string& path) {
@@ -221,6 +230,8 @@ PackageContent ParsePackageSource(const std::string& text, SourceFormat format,
             return ParsePlainTextSource(text);
         case SourceFormat::Tsv:
             return ParseTsvSource(text);
+        case SourceFormat::Fortune:
+            return ParseFortuneSource(text, name);
     }
     throw std::logic_error("unknown source format");
 }
@@ -245,7 +256,9 @@ void CheckPackageLimits(const PackageContent& content, const std::string& name) 
     for (std::size_t i = 0; i < content.entries.size(); ++i) {
         const PackageEntry& entry = content.entries[i];
         const auto record = [&] {
-            return "entry " + std::to_string(i + 1) + " (\"" + ShortCaption(entry.caption) + "\")";
+            return content.entryNoun + (" " + std::to_string(i + 1)) + " (\"" +
+                   ShortCaption(entry.caption) + "\"" +
+                   (entry.line != 0 ? ", line " + std::to_string(entry.line) : std::string()) + ")";
         };
         if (entry.lines.size() > kMaxEntryLines)
             throw std::runtime_error(name + ": " + record() + ": " +

@@ -17,19 +17,22 @@ struct PackageHeader {
 struct PackageEntry {
     std::string caption;
     std::vector<std::string> lines;
+    std::size_t line = 0;  // where it starts in a text input, for messages; 0 when not known
 };
 
 struct PackageContent {
     PackageHeader header;
     std::vector<PackageEntry> entries;
+    const char* entryNoun = "entry";  // what messages call an entry of the input
 };
 
-// The three input forms.
-enum class SourceFormat { Json, PlainText, Tsv };
+// The input forms.
+enum class SourceFormat { Json, PlainText, Tsv, Fortune };
 
-// "json", "txt" or "tsv", as --format takes them.
+// "json", "txt", "tsv" or "fortune", as --format takes them.
 std::optional<SourceFormat> SourceFormatNamed(std::string_view name);
-// By the file name's extension (any case); none for other names.
+// By the file name's extension (any case): .json, .txt, .tsv; none for other names (fortune
+// files have no extension of their own).
 std::optional<SourceFormat> SourceFormatOfPath(const std::string& path);
 
 // The whole input file. Throws std::runtime_error with the system's reason, also for a folder.
@@ -43,6 +46,9 @@ PackageContent ParseJsonSource(const std::string& text, const std::string& name)
 // Lines end in LF, CRLF or CR alone.
 PackageContent ParsePlainTextSource(const std::string& text);
 PackageContent ParseTsvSource(const std::string& text);
+
+// Lines ending in LF, CRLF or CR alone; a UTF-8 byte-order mark at the start is dropped.
+std::vector<std::string> SplitSourceLines(std::string_view text);
 
 // The object stream of `content` as the loader reads it (header, count, entries); no check of
 // the limits, so tests can make what the reader must refuse.
