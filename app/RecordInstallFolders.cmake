@@ -1,0 +1,26 @@
+# Run by cmake --install before any file is copied: adds to TAVOLIX_FOLDER_RECORD each folder
+# of TAVOLIX_FOLDERS (relative to the prefix, every level) that does not exist yet, without
+# DESTDIR as in the install manifest. Folders an earlier installation recorded stay while they
+# exist, so installing again over an installation keeps them ours.
+set(made "")
+if(EXISTS "${TAVOLIX_FOLDER_RECORD}")
+  file(STRINGS "${TAVOLIX_FOLDER_RECORD}" earlier)
+  foreach(folder IN LISTS earlier)
+    if(IS_DIRECTORY "$ENV{DESTDIR}${folder}")
+      list(APPEND made "${folder}")
+    endif()
+  endforeach()
+endif()
+foreach(relative IN LISTS TAVOLIX_FOLDERS)
+  set(path "${CMAKE_INSTALL_PREFIX}")
+  string(REPLACE "/" ";" parts "${relative}")
+  foreach(part IN LISTS parts)
+    string(APPEND path "/${part}")
+    if(NOT EXISTS "$ENV{DESTDIR}${path}")
+      list(APPEND made "${path}")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES made)
+list(JOIN made "\n" text)
+file(WRITE "${TAVOLIX_FOLDER_RECORD}" "${text}\n")

@@ -1,0 +1,32 @@
+# cmake -DMANIFEST=... -DFOLDER_RECORD=... -P Uninstall.cmake: removes every file and link the
+# manifest lists, then each recorded folder the installation made, deepest first, if it is empty
+# (a package a user added keeps its folder). Both lists hold paths without DESTDIR, which is
+# taken from the environment as cmake --install takes it.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" files)
+list(TRANSFORM files PREPEND "$ENV{DESTDIR}")
+foreach(file IN LISTS files)
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    message(STATUS "Removing: ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
+if(EXISTS "${FOLDER_RECORD}")
+  file(STRINGS "${FOLDER_RECORD}" folders)
+  list(TRANSFORM folders PREPEND "$ENV{DESTDIR}")
+  # A folder sorts before everything in it.
+  list(SORT folders)
+  list(REVERSE folders)
+  foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY "${folder}" AND NOT IS_SYMLINK "${folder}")
+      file(GLOB entries LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+      if(entries STREQUAL "")
+        message(STATUS "Removing: ${folder}/")
+        file(REMOVE_RECURSE "${folder}")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${FOLDER_RECORD}")
+endif()
