@@ -128,6 +128,7 @@ void CTavolixDlg::SelectPackage(int k) {
     } else if (StorePackagePath(n, path)) {
         store.WriteInt(settings::kSection, positionKey.c_str(), 0);
     }
+    m_pIntervalPage->ReleasePackage();
     m_pIntervalPage->m_strPackagePath = path;
     m_pIntervalPage->m_nPosition = position;
     m_pIntervalPage->m_nPackageNumber = n;

@@ -29,6 +29,9 @@
 namespace {
 
 constexpr char kEditInvalid[] = "Not a valid interval: enter 10 to 3600 seconds";
+// What one slice of a load reads of the package's member: a few milliseconds' work, so the
+// window answers between slices while a load from the start walks a million entries.
+constexpr std::uint64_t kLoadSliceBytes = 512 * 1024;
 
 // The loader's messages, as plain boxes over the page.
 class CPageMessages : public IMessageSink {
@@ -89,7 +92,11 @@ QPalette InvalidEditPalette(const QPalette& inherited) {
 }  // namespace
 
 CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
-    : QWidget(parent), m_popup(context), m_context(context) {
+    : QWidget(parent),
+      m_popup(context),
+      m_context(context),
+      m_pLoadMessages(std::make_unique<CPageMessages>(context.messages, this)),
+      m_pLoader(std::make_unique<CPackageLoader>(std::string(), *m_pLoadMessages)) {
     m_timerShow = context.clock.createTimer([this] { OnShowTimer(); });
     m_timerDismiss = context.clock.createTimer([this] { OnDismissTimer(); });
     m_timerRemember = context.clock.createTimer([this] {
@@ -366,19 +373,56 @@ void CIntervalPage::Start() {
     LoadAndWait();
 }
 
-int CIntervalPage::LoadEntry(const std::string& strPath) {
+void CIntervalPage::LoadEntry(const std::string& strPath) {
     m_popup.m_pEntry = nullptr;
     m_pCurrentEntry.reset();
     m_bEntrySeen = true;
 
-    CPageMessages messages(m_context.messages, this);
-    const std::string password = settings::PackagePassword(m_context.settings);
+    m_pLoader->SetPassword(settings::PackagePassword(m_context.settings));
     ReportSettingsFailure(m_context, this);
-    CPackageLoader loader(password, messages);
-    LoadOutcome outcome = loader.LoadEntry(strPath, m_nPosition);
+    m_strLoadPath = strPath;
+    m_nLoadPackageNumber = m_nPackageNumber;
+    m_bLoading = true;
+    m_pLoader->Begin(strPath, m_nPosition);
+    LoadSlice(++m_nLoadSerial);
+}
+
+void CIntervalPage::LoadSlice(unsigned nSerial) {
+    if (nSerial != m_nLoadSerial) {
+        return;
+    }
+    if (!m_pLoader->Continue(kLoadSliceBytes)) {
+        QMetaObject::invokeMethod(
+            this, [this, nSerial] { LoadSlice(nSerial); }, Qt::QueuedConnection);
+        return;
+    }
+    m_bLoading = false;
+    LoadOutcome outcome = m_pLoader->Finish();  // its message is shown here
+    // A load begun while the message was open has taken this one's place.
+    if (nSerial == m_nLoadSerial && TakeLoaded(std::move(outcome)) == 1) {
+        m_timerShow->start(m_nInterval * 1000);
+    }
+}
+
+void CIntervalPage::ReleasePackage() {
+    if (!m_bLoading) {
+        m_pLoader->Release();
+    }
+}
+
+int CIntervalPage::TakeLoaded(LoadOutcome outcome) {
+    // Another package chosen while the load went on has the page's position now; the entry
+    // still counts in its own package once seen.
+    const bool bSamePackage =
+        m_strLoadPath == m_strPackagePath && m_nLoadPackageNumber == m_nPackageNumber;
+    if (!bSamePackage) {
+        m_pLoader->Release();
+    }
     if (outcome.result != 1) {
         // Nothing was loaded: the place stays, as the loader may have brought it into range.
-        SetPosition(outcome.position);
+        if (bSamePackage) {
+            SetPosition(outcome.position);
+        }
         return outcome.result;
     }
     // A header record in an entry's place is dropped here: the popup can only show entries.
@@ -389,12 +433,14 @@ int CIntervalPage::LoadEntry(const std::string& strPath) {
         // were. The entry's own place is one before it: -1 (Reset) and a place past the end
         // have become 0 there, and that is the first entry not yet shown now.
         const auto next = static_cast<std::uint32_t>(outcome.position);
-        SetPosition(static_cast<int>(next - 1U));
-        m_strEntryPackagePath = strPath;
-        m_nEntryPackageNumber = m_nPackageNumber;
+        if (bSamePackage) {
+            SetPosition(static_cast<int>(next - 1U));
+        }
+        m_strEntryPackagePath = m_strLoadPath;
+        m_nEntryPackageNumber = m_nLoadPackageNumber;
         m_nEntryNextPosition = outcome.position;
         m_bEntrySeen = false;
-    } else {
+    } else if (bSamePackage) {
         // Nothing to show at this place (no entries, or a record of another kind): nothing
         // is missed by going past it, and the next Start must not stop at it again.
         SetPosition(outcome.position);
@@ -443,9 +489,7 @@ void CIntervalPage::MarkEntrySeen() {
 }
 
 void CIntervalPage::LoadAndWait() {
-    if (LoadEntry(m_strPackagePath) == 1) {
-        m_timerShow->start(m_nInterval * 1000);
-    }
+    LoadEntry(m_strPackagePath);  // the show timer starts once the load is done
 }
 
 void CIntervalPage::OnShowTimer() {

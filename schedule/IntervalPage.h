@@ -9,7 +9,9 @@
 #include "MsgWnd.h"
 #include "ObjData.h"
 
+class CPackageLoader;
 class CSpinButtons;
+class IMessageSink;
 class ITimer;
 class QAbstractButton;
 class QBoxLayout;
@@ -17,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QSlider;
 struct CUiContext;
+struct LoadOutcome;
 
 // The interval in seconds the controls and Start accept.
 inline constexpr int kMinInterval = 10;
@@ -49,9 +52,15 @@ public:
     void RenumberPackage(int nPackageNumber);
     std::string GetPackagePath() const;
     // Loads the entry at m_nPosition of the package at `strPath` into m_pCurrentEntry; the
-    // position moves past it only once it has been seen. 1 on success (also for a package
-    // without entries), else 0 after the user has been told why.
-    int LoadEntry(const std::string& strPath);
+    // position moves past it only once it has been seen. A load that reads little is done
+    // before this returns; a long one goes on in slices between the window's events. Once it
+    // is done the show timer runs (also for a package without entries), or the user has been
+    // told why not.
+    void LoadEntry(const std::string& strPath);
+    // True while a load goes on in slices.
+    bool IsLoading() const { return m_bLoading; }
+    // Closes the package the last load kept open (not while a load reads it).
+    void ReleasePackage();
     // Writes m_nInterval as h:mm:ss into the read-out.
     void UpdateIntervalText();
     // The owner's Start button goes where the page keeps a place for it, bottom right. The
@@ -113,6 +122,10 @@ private:
     // The interval has changed: saved when it has settled (m_timerRemember), or as the page goes.
     void IntervalChanged();
     void SaveInterval();
+    // The next slice of load number `nSerial`, unless a later load has taken its place.
+    void LoadSlice(unsigned nSerial);
+    // The finished load's entry and position taken over; 1 when it succeeded.
+    int TakeLoaded(LoadOutcome outcome);
 
     const CUiContext& m_context;
     QBoxLayout* m_startPlace = nullptr;
@@ -126,4 +139,12 @@ private:
     int m_nEntryNextPosition = 0;
     bool m_bEntrySeen = true;
     int m_nSavedInterval = kMinInterval;  // what the settings hold
+    // The loader keeps the package open between loads, so that the next entry is read on from
+    // the last one instead of from the start.
+    std::unique_ptr<IMessageSink> m_pLoadMessages;
+    std::unique_ptr<CPackageLoader> m_pLoader;
+    unsigned m_nLoadSerial = 0;
+    bool m_bLoading = false;
+    std::string m_strLoadPath;  // the package of the load under way, and its number
+    int m_nLoadPackageNumber = 0;
 };

@@ -1,5 +1,6 @@
 // Hostile packages through the program itself: the main window's list picks the package, Start
 // loads it, the virtual clock shows it, and the choice of another package saves the position.
+#include <QApplication>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -55,7 +56,16 @@ protected:
 
     CIntervalPage& Page() { return *m_dlg->m_pIntervalPage; }
 
-    void ClickStart() { m_dlg->m_btnStart.click(); }
+    // The events until the load under way is done: a bomb's load goes on in slices.
+    void FinishLoad() {
+        while (Page().IsLoading()) {
+            QApplication::processEvents();
+        }
+    }
+    void ClickStart() {
+        m_dlg->m_btnStart.click();
+        FinishLoad();
+    }
     void Choose(int k) {
         m_dlg->m_cboPackages.setCurrentIndex(k);
         emit m_dlg->m_cboPackages.activated(k);
@@ -77,6 +87,7 @@ protected:
         }
         ASSERT_TRUE(Page().m_timerDismiss->isActive());
         desktop.clock.advance(NextDue(*Page().m_timerDismiss) - desktop.clock.now());
+        FinishLoad();
     }
 
     std::vector<std::string> BoxTexts() const {
