@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
+#include "QuietTime.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"
 #include "UrlOpener.h"
@@ -24,5 +25,6 @@ struct CRealDesktop {
     CDesktopScreens screens;
     CDesktopUrlOpener urls;
     CProfileStore settings;
-    CUiContext context{clock, messages, screens, urls, settings};
+    CNeverQuiet quiet;
+    CUiContext context{clock, messages, screens, urls, settings, quiet};
 };

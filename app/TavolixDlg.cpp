@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "AboutPage.h"
+#include "Clock.h"
 #include "IntervalPage.h"
 #include "MessagePresenter.h"
 #include "ProgramIcon.h"
@@ -135,9 +136,17 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     m_actHideShow = m_trayMenu.addAction(tr("Hide/Show"), this, &CTavolixDlg::OnHideShow);
     m_actReset = m_trayMenu.addAction(tr("Reset"), this, &CTavolixDlg::OnReset);
     m_trayMenu.addSeparator();
+    m_actPauseHour = m_trayMenu.addAction(tr("Pause for 1 hour"), this, &CTavolixDlg::OnPauseHour);
+    m_actPauseTomorrow =
+        m_trayMenu.addAction(tr("Pause until tomorrow"), this, &CTavolixDlg::OnPauseTomorrow);
+    m_actResume = m_trayMenu.addAction(tr("Resume"), this, &CTavolixDlg::OnResume);
+    m_trayMenu.addSeparator();
     m_actQuit = m_trayMenu.addAction(tr("Quit"), this, &CTavolixDlg::OnAppExit);
     m_trayMenu.setDefaultAction(m_actHideShow);
     m_trayIcon.Create(QString::fromLatin1(kTrayTooltip), m_hIcon, &m_trayMenu, m_actHideShow);
+    connect(m_pIntervalPage, &CIntervalPage::scheduleStateChanged, this,
+            &CTavolixDlg::OnScheduleStateChanged);
+    OnScheduleStateChanged();
 }
 
 CTavolixDlg::~CTavolixDlg() {
@@ -211,6 +220,29 @@ void CTavolixDlg::OnReset() {
 void CTavolixDlg::OnStart() {
     HideToTray();
     m_pIntervalPage->Start();
+}
+
+void CTavolixDlg::OnPauseHour() {
+    m_pIntervalPage->Pause(m_context.clock.currentDateTime().addSecs(3600));
+}
+
+void CTavolixDlg::OnPauseTomorrow() {
+    const QDate today = m_context.clock.currentDateTime().date();
+    m_pIntervalPage->Pause(QDateTime(today.addDays(1), QTime(0, 0)));
+}
+
+void CTavolixDlg::OnResume() {
+    m_pIntervalPage->Resume();
+}
+
+void CTavolixDlg::OnScheduleStateChanged() {
+    const bool bPaused = m_pIntervalPage->IsPaused();
+    m_actPauseHour->setVisible(!bPaused);
+    m_actPauseTomorrow->setVisible(!bPaused);
+    m_actResume->setVisible(bPaused);
+    m_trayIcon.SetTooltip(
+        bPaused ? tr("Paused until %1").arg(m_pIntervalPage->PausedUntil().toString(u"HH:mm"))
+                : QString::fromLatin1(kTrayTooltip));
 }
 
 void CTavolixDlg::OnAppExit() {

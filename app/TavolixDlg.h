@@ -65,6 +65,9 @@ public:
     QMenu m_trayMenu;
     QAction* m_actHideShow = nullptr;
     QAction* m_actReset = nullptr;
+    QAction* m_actPauseHour = nullptr;
+    QAction* m_actPauseTomorrow = nullptr;
+    QAction* m_actResume = nullptr;
     QAction* m_actQuit = nullptr;
     CDesktopTrayHost m_desktopTrayHost;  // before the icon, which may be given it
     CTrayIcon m_trayIcon;
@@ -74,6 +77,10 @@ public slots:
     void OnHideShow();
     void OnReset();
     void OnStart();
+    // Pause for an hour, until the next local midnight; Resume.
+    void OnPauseHour();
+    void OnPauseTomorrow();
+    void OnResume();
     // Quit: asks whoever runs the loop to end it (exitRequested); nothing else happens here.
     void OnAppExit();
     // A later start of the program asks for the window: shown, raised and active, from the
@@ -96,6 +103,8 @@ protected:
 private:
     void HideToTray();
     void ReleaseWhileHidden();
+    // The pause items and the tooltip as the schedule's state has it.
+    void OnScheduleStateChanged();
     void SetTabOrder();
 
     const CUiContext& m_context;

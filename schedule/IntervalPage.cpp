@@ -21,6 +21,7 @@
 #include "MessagePresenter.h"
 #include "PackageLoader.h"
 #include "ProfileStore.h"
+#include "QuietTime.h"
 #include "Settings.h"
 #include "SettingsReport.h"
 #include "SpinButtons.h"
@@ -103,6 +104,7 @@ CIntervalPage::CIntervalPage(const CUiContext& context, QWidget* parent)
         SaveInterval();
         ReportSettingsFailure(m_context, this);
     });
+    m_timerPause = context.clock.createTimer([this] { OnPauseTimer(); });
 
     auto* group = new QGroupBox(tr("Interval"), this);
     m_slider = new QSlider(Qt::Horizontal, group);
@@ -174,6 +176,7 @@ CIntervalPage::~CIntervalPage() {
     // Focus moving while the children go must not settle a box half torn down.
     m_edit->removeEventFilter(this);
     SaveInterval();
+    m_context.quiet.watch({});
     if (!m_bNoPackages) {
         m_context.settings.WriteInt(settings::kSection,
                                     settings::PositionKey(m_nPackageNumber).c_str(), m_nPosition);
@@ -357,7 +360,9 @@ void CIntervalPage::FitEditWidth() {
 void CIntervalPage::Start() {
     m_timerShow->stop();
     m_timerDismiss->stop();
-    m_popup.Hide();
+    HidePopup();
+    m_bDue = false;
+    m_context.quiet.watch({});
     // Reset's -1 is the first entry: saved as 0 at once, also when nothing starts below.
     if (m_nPosition < 0) {
         SetPosition(0);
@@ -368,6 +373,7 @@ void CIntervalPage::Start() {
     if (!ReadControls()) {
         m_context.messages.showMessage(nullptr, tr(kMsgInvalidInterval),
                                        IMessagePresenter::Icon::Information);
+        NotifyState();
         return;
     }
     LoadAndWait();
@@ -402,6 +408,7 @@ void CIntervalPage::LoadSlice(unsigned nSerial) {
     if (nSerial == m_nLoadSerial && TakeLoaded(std::move(outcome)) == 1) {
         m_timerShow->start(m_nInterval * 1000);
     }
+    NotifyState();
 }
 
 void CIntervalPage::ReleasePackage() {
@@ -489,7 +496,9 @@ void CIntervalPage::MarkEntrySeen() {
 }
 
 void CIntervalPage::LoadAndWait() {
+    m_bDue = false;
     LoadEntry(m_strPackagePath);  // the show timer starts once the load is done
+    NotifyState();
 }
 
 void CIntervalPage::OnShowTimer() {
@@ -498,10 +507,11 @@ void CIntervalPage::OnShowTimer() {
     // this place) leaves nothing to show: the schedule stays idle until Start or Reset rather
     // than loading on by itself, which on an empty package would never end.
     if (m_pCurrentEntry == nullptr) {
+        NotifyState();
         return;
     }
-    m_popup.m_pEntry = m_pCurrentEntry.get();
-    m_popup.Show(100);
+    m_bDue = true;
+    ShowDueEntry();
 }
 
 void CIntervalPage::OnPopupShown() {
@@ -514,12 +524,12 @@ void CIntervalPage::OnPopupClicked() {
     MarkEntrySeen();
     m_timerShow->stop();
     m_timerDismiss->stop();
-    m_popup.Hide();
+    HidePopup();
     LoadAndWait();
 }
 
 void CIntervalPage::OnDismissTimer() {
     m_timerDismiss->stop();
-    m_popup.Hide();
+    HidePopup();
     LoadAndWait();
 }

@@ -1,7 +1,9 @@
 // CIntervalPage: the "Settings" page (interval controls) that also runs the entry schedule.
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -67,6 +69,16 @@ public:
     // page never deletes it: when the page goes, the button goes back to its old parent.
     void SetStartButton(QAbstractButton* button);
 
+    // No entry slides in until `until` (a popup sliding in goes back, its entry still unseen
+    // and the first to come); then, or at Resume, the schedule goes on where it was, an entry
+    // that fell due meanwhile coming at once. Also before Start. A moment already past resumes.
+    void Pause(const QDateTime& until);
+    void Resume();
+    bool IsPaused() const { return m_pausedUntil.isValid(); }
+    QDateTime PausedUntil() const { return m_pausedUntil; }
+    // "stopped", "waiting", "showing", "paused" or "held" (due, but the desktop wants quiet).
+    QString ScheduleState() const;
+
     int m_nInterval = 10;   // seconds; the slider's value
     int m_nEditValue = 10;  // seconds; the edit box's last valid value (equal to m_nInterval)
     // 0-based position of the first entry of the current package not yet shown: the entry
@@ -82,12 +94,17 @@ public:
     std::unique_ptr<ITimer> m_timerShow;      // the loaded entry is due
     std::unique_ptr<ITimer> m_timerDismiss;   // the shown entry has been out long enough
     std::unique_ptr<ITimer> m_timerRemember;  // the changed interval is due to be saved
+    std::unique_ptr<ITimer> m_timerPause;     // the pause is over
 
     // The controls, children of the page.
     QSlider* m_slider = nullptr;
     QLineEdit* m_edit = nullptr;
     CSpinButtons* m_spin = nullptr;
     QLabel* m_text = nullptr;  // the read-out
+
+signals:
+    // ScheduleState() or PausedUntil() changed.
+    void scheduleStateChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -112,6 +129,12 @@ private:
     void OnPopupClicked();
     void OnShowTimer();
     void OnDismissTimer();
+    // The loaded entry is due: out it goes, unless a pause or the desktop holds it back.
+    void ShowDueEntry();
+    void HidePopup();
+    void OnPauseTimer();
+    // Tells scheduleStateChanged() when the state or the pause's end differs from last time.
+    void NotifyState();
     // The next entry, and on success the show timer for it.
     void LoadAndWait();
     void FitEditWidth();
@@ -147,4 +170,9 @@ private:
     bool m_bLoading = false;
     std::string m_strLoadPath;  // the package of the load under way, and its number
     int m_nLoadPackageNumber = 0;
+    bool m_bDue = false;      // the loaded entry's interval has ended; it waits to be shown
+    bool m_bShowing = false;  // the popup is out or on its way
+    QDateTime m_pausedUntil;  // null unless paused
+    QString m_strToldState = QStringLiteral("stopped");
+    QDateTime m_toldPausedUntil;
 };

@@ -3,6 +3,7 @@
 
 class IClock;
 class IMessagePresenter;
+class IQuietTime;
 class IScreenGeometry;
 class IUrlOpener;
 class CProfileStore;
@@ -14,4 +15,5 @@ struct CUiContext {
     IScreenGeometry& screens;
     IUrlOpener& urls;
     CProfileStore& settings;
+    IQuietTime& quiet;
 };

@@ -51,6 +51,9 @@ protected:
     static std::vector<std::string> MenuTexts(const QMenu& menu) {
         std::vector<std::string> texts;
         for (const QAction* action : menu.actions()) {
+            if (!action->isVisible()) {
+                continue;
+            }
             texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
         }
         return texts;
@@ -93,7 +96,8 @@ TEST_F(MainWindowTest, SetUpPlacesPagesStartButtonAndTrayMenu) {
     EXPECT_EQ(dlg->m_btnStart.text(), "Start");
 
     EXPECT_EQ(MenuTexts(dlg->m_trayMenu),
-              (std::vector<std::string>{"Hide/Show", "Reset", "-", "Quit"}));
+              (std::vector<std::string>{"Hide/Show", "Reset", "-", "Pause for 1 hour",
+                                        "Pause until tomorrow", "-", "Quit"}));
     EXPECT_EQ(dlg->m_trayMenu.defaultAction(), dlg->m_actHideShow);
 
     // The program icon offers the small sizes; the large images are never decoded for them.
@@ -177,8 +181,8 @@ TEST_F(MainWindowTest, StartHidesTheWindowThenStartsTheSchedule) {
 TEST_F(MainWindowTest, StartHidesTheWindowEvenWhenTheScheduleRefuses) {
     AddFile("broken.tvx");
     CVisibilityRecorder recorder;
-    const CUiContext context{desktop.clock, recorder, desktop.screens, desktop.urls,
-                             desktop.settings};
+    const CUiContext context{desktop.clock, recorder,         desktop.screens,
+                             desktop.urls,  desktop.settings, desktop.quiet};
     auto dlg = OpenMainWindow(&context);
     recorder.m_pWnd = dlg.get();
 
@@ -204,6 +208,41 @@ TEST_F(MainWindowTest, ResetRestartsFromTheFirstEntryWithoutShowingOrHiding) {
     dlg->close();
     dlg->m_actReset->trigger();
     EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(MainWindowTest, PauseItemsAndTheTooltipFollowThePause) {
+    AddSamplePackage("sample.tvx");
+    desktop.clock.setDateTime(QDateTime(QDate(2027, 1, 4), QTime(22, 15, 30)));
+    auto dlg = OpenMainWindow();
+    const QSystemTrayIcon& icon = *dlg->m_trayIcon.systemTrayIcon();
+    const std::vector<std::string> running = MenuTexts(dlg->m_trayMenu);
+    const std::vector<std::string> paused{"Hide/Show", "Reset", "-", "Resume", "-", "Quit"};
+    const struct {
+        QAction* action;
+        const char* tooltip;
+        std::uint64_t ms;  // until it ends by itself
+    } cases[] = {
+        {dlg->m_actPauseHour, "Paused until 23:15", 3600000},
+        {dlg->m_actPauseTomorrow, "Paused until 00:00", (1 * 3600 + 44 * 60 + 30) * 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tooltip);
+        c.action->trigger();
+        EXPECT_EQ(MenuTexts(dlg->m_trayMenu), paused);
+        EXPECT_EQ(icon.toolTip(), c.tooltip);
+        desktop.clock.advance(c.ms - 1);
+        EXPECT_TRUE(dlg->m_pIntervalPage->IsPaused());
+        desktop.clock.advance(1);
+        EXPECT_FALSE(dlg->m_pIntervalPage->IsPaused());
+        EXPECT_EQ(MenuTexts(dlg->m_trayMenu), running);
+        EXPECT_EQ(icon.toolTip(), "Tavolix v1.0");
+        desktop.clock.setDateTime(QDateTime(QDate(2027, 1, 4), QTime(22, 15, 30)));
+    }
+    dlg->m_actPauseHour->trigger();
+    dlg->m_actResume->trigger();
+    EXPECT_FALSE(dlg->m_pIntervalPage->IsPaused());
+    EXPECT_EQ(MenuTexts(dlg->m_trayMenu), running);
+    EXPECT_EQ(icon.toolTip(), "Tavolix v1.0");
 }
 
 TEST_F(MainWindowTest, ResetWithoutPackagesStillStartsThePage) {

@@ -101,8 +101,10 @@ item_registered() {
 }
 
 # The item's menu: a real DBusMenu object, with the program's items. Sets $menu and $ids
-# (label -> DBusMenu id).
+# (label -> DBusMenu id). The program also has the pause items; those not shown are skipped.
 declare -A ids
+want_rows="Hide/Show Reset - Quit"
+[[ "$mode" == app ]] && want_rows="Hide/Show Reset - Pause for 1 hour Pause until tomorrow - Quit"
 menu_exported() {
   menu=$(property "$service" "$item" org.kde.StatusNotifierItem Menu |
     sed -n "s/^(<objectpath '\(.*\)'>,)\$/\1/p")
@@ -113,7 +115,9 @@ menu_exported() {
   # Each child is "<(ID, {PROPERTIES}": a label, or the separator's type.
   while read -r child; do
     id=$(sed -E 's/^<\(([0-9]+),.*/\1/' <<<"$child")
-    if grep -q "'type': <'separator'>" <<<"$child"; then
+    if grep -q "'visible': <false>" <<<"$child"; then
+      continue
+    elif grep -q "'type': <'separator'>" <<<"$child"; then
       rows+=(-)
     else
       label=$(sed -nE "s/.*'label': <'([^']*)'>.*/\1/p" <<<"$child")
@@ -122,14 +126,14 @@ menu_exported() {
     fi
   done < <(grep -oE "<\([0-9]+, \{[^}]*\}" <<<"$layout")
   menu_rows="${rows[*]}"
-  [[ "$menu_rows" == "Hide/Show Reset - Quit" ]]
+  [[ "$menu_rows" == "$want_rows" ]]
 }
 
 check_item() {
   e2e_wait "the program's item registered with the watcher" item_registered
   e2e_log "item $service$item"
   if ! e2e_wait_quiet "$E2E_DEADLINE" menu_exported; then
-    e2e_fail "menu \"${menu:-}\" reads \"${menu_rows:-}\", not Hide/Show, Reset, rule, Quit"
+    e2e_fail "menu \"${menu:-}\" reads \"${menu_rows:-}\", not \"$want_rows\""
   fi
   e2e_log "menu $menu: $menu_rows"
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BootTimer.h"
 #include "Clock.h"
 #include "ScreenGeometry.h"
 #include "UrlOpener.h"
@@ -95,6 +96,62 @@ TEST(QtClock, ARepeatingPreciseTimerTicksUntilStopped) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     EXPECT_EQ(ticks, 3);
+}
+
+// The descriptors of this process's timerfds on CLOCK_BOOTTIME (clock id 7).
+std::vector<std::string> BootTimerDescriptors() {
+    std::vector<std::string> found;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:[timerfd]") {
+            continue;
+        }
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("clockid:", 0) == 0 && std::stoi(line.substr(8)) == 7) {
+                found.push_back(fd.path().filename().string());
+            }
+        }
+    }
+    return found;
+}
+
+TEST(QtClock, PeriodsOfASecondOrMoreRunOnTheBootTimeClock) {
+    CQtClock clock;
+    const std::size_t before = BootTimerDescriptors().size();
+    auto shortTimer = clock.createTimer([] {});
+    shortTimer->start(999);
+    EXPECT_EQ(BootTimerDescriptors().size(), before) << "the slide's timers need none";
+    auto longTimer = clock.createTimer([] {});
+    longTimer->start(1000);
+    EXPECT_EQ(BootTimerDescriptors().size(), before + 1);
+    EXPECT_TRUE(longTimer->isActive());
+    EXPECT_EQ(longTimer->interval(), 1000);
+    longTimer->start(10);  // back to a QTimer
+    longTimer->stop();
+    EXPECT_FALSE(longTimer->isActive());
+}
+
+TEST(BootTimer, PeriodsMissedWhileTheProcessDidNotRunFireOnce) {
+    int ticks = 0;
+    CBootTimer timer([&] { ++ticks; });
+    ASSERT_TRUE(timer.IsUsable());
+    timer.start(40);
+    // What the process sees of a suspend: it ran not at all while periods went by.
+    usleep(150000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (ticks < 2 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(ticks, 2) << "and it goes on ticking";
+    timer.stop();
+    usleep(60000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(timer.isActive());
 }
 
 TEST(UrlOpener, OnlyWebAndMailAddressesMayBeOpened) {

@@ -6,11 +6,13 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
+#include "QuietTime.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"
 #include "UrlOpener.h"
@@ -55,6 +57,31 @@ public:
     std::vector<QUrl> opened;
 };
 
+// Quiet while the test says so; ending it calls the watcher as the desktop's events would.
+class CFakeQuietTime : public IQuietTime {
+public:
+    bool isQuiet() override {
+        ++questions;
+        return quiet;
+    }
+    void watch(std::function<void()> onMayHaveEnded) override {
+        watcher = std::move(onMayHaveEnded);
+    }
+    // Copied first: the watcher may end or replace the watch.
+    void Event() {
+        if (const std::function<void()> onEvent = watcher) {
+            onEvent();
+        }
+    }
+    void End() {
+        quiet = false;
+        Event();
+    }
+    bool quiet = false;
+    int questions = 0;
+    std::function<void()> watcher;
+};
+
 // Everything a window class is given, faked; the settings file lives in a folder of the
 // test's own under the temporary folder (the test process's private one).
 class CFakeDesktop {
@@ -62,7 +89,7 @@ public:
     CFakeDesktop()
         : folder(MakeFolder()),
           settings((folder / "tavolix.ini").string()),
-          context{clock, messages, screens, urls, settings} {}
+          context{clock, messages, screens, urls, settings, quiet} {}
     ~CFakeDesktop() {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -76,6 +103,7 @@ public:
     CFakeScreens screens;
     CUrlRecorder urls;
     CProfileStore settings;
+    CFakeQuietTime quiet;
     CUiContext context;
 
 private:

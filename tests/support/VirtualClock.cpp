@@ -42,7 +42,7 @@ private:
     CVirtualClock::Timer m_timer;
 };
 
-CVirtualClock::CVirtualClock() = default;
+CVirtualClock::CVirtualClock() : m_start(QDate(2027, 1, 4), QTime(9, 0)) {}
 
 CVirtualClock::~CVirtualClock() = default;
 
@@ -84,6 +84,27 @@ void CVirtualClock::advance(std::uint64_t ms) {
     m_now = target;
     m_advancing = false;
     QCoreApplication::sendPostedEvents();
+}
+
+void CVirtualClock::suspend(std::uint64_t ms) {
+    if (m_advancing) {
+        return;
+    }
+    const std::uint64_t target = m_now + ms;
+    for (Timer* timer : m_timers) {
+        if (timer->active && timer->due <= target) {
+            timer->due = target;
+        }
+    }
+    advance(ms);
+}
+
+QDateTime CVirtualClock::currentDateTime() const {
+    return m_start.addMSecs(static_cast<qint64>(m_now));
+}
+
+void CVirtualClock::setDateTime(const QDateTime& start) {
+    m_start = start.addMSecs(-static_cast<qint64>(m_now));
 }
 
 std::size_t CVirtualClock::activeCount() const {

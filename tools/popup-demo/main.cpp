@@ -16,6 +16,7 @@
 #include "MsgWnd.h"
 #include "ObjData.h"
 #include "ProfileStore.h"
+#include "QuietTime.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"
 #include "UrlOpener.h"
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     CDesktopScreens screens;
     CDesktopUrlOpener urls;
     CProfileStore settings;  // never read or written here
-    const CUiContext context{clock, messages, screens, urls, settings};
+    CNeverQuiet quiet;
+    const CUiContext context{clock, messages, screens, urls, settings, quiet};
 
     CMsgWnd popup(context);
     QObject::connect(&popup, &CMsgWnd::shown, [&popup] {
