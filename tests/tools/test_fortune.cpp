@@ -125,32 +125,36 @@ std::vector<std::string> Words(const std::string& text) {
 
 }  // namespace
 
-// create refuses what the loader could not show, naming the cookie, and input that is no
-// fortune text; standard input takes the format too.
+// create refuses what the loader could not show, naming the cookie and its line, and input
+// that is no fortune text; standard input takes the format too.
 TEST(FortuneTool, RefusalsAndStandardInput) {
     const fs::path dir = TestFolder();
     const std::string output = (dir / "out.tvx").string();
-    std::string big = "Small\n%\n%% note\nBig\n";
+    std::string lines;
     for (int i = 0; i < 65537; ++i)
-        big += "l\n";
+        lines += "l\n";
 
     struct ToolCase {
         const char* what;
+        const char* format;
         std::string input;
         int code;
         const char* message;
     };
     const std::vector<ToolCase> cases{
-        {"too many lines", big, kExitFailure,
+        {"too many lines", "fortune", "Small\n%\n%% note\nBig\n" + lines, kExitFailure,
          "standard input: cookie 2 (\"Big\", line 4): 65537 lines, more than the 65536"},
-        {"strfile's index", std::string("\0\0\0\x02", 4), kExitFailure, "holds NUL bytes"},
-        {"only comments", "%% nothing\n%\n", kExitFailure, "holds no entries"},
-        {"fine", "One\n%\nTwo\n", kExitOk, ""},
+        {"a text input names the line too", "txt", "Small\n\nBig\n" + lines, kExitFailure,
+         "standard input: entry 2 (\"Big\", line 3): 65537 lines"},
+        {"strfile's index", "fortune", std::string("\0\0\0\x02", 4), kExitFailure,
+         "holds NUL bytes"},
+        {"only comments", "fortune", "%% nothing\n%\n", kExitFailure, "holds no entries"},
+        {"fine", "fortune", "One\n%\nTwo\n", kExitOk, ""},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(output);
-        const ToolRun run = Pack({"create", output, "-", "--format", "fortune"}, c.input);
+        const ToolRun run = Pack({"create", output, "-", "--format", c.format}, c.input);
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(fs::exists(output), c.code == kExitOk);
