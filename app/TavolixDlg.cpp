@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "AboutPage.h"
@@ -61,8 +63,10 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       m_trayIcon(context.clock, pTrayHost != nullptr ? *pTrayHost : m_desktopTrayHost),
+      m_packageWatch(context.clock, [this] { return RescanForWatch(); }),
       m_context(context),
-      m_strProgramFolder(std::move(strProgramFolder)) {
+      m_strProgramFolder(std::move(strProgramFolder)),
+      m_strUserFolder(UserPackagesFolder()) {
     setWindowTitle(QStringLiteral("Tavolix"));
     m_hIcon = ProgramIcon();
     setWindowIcon(m_hIcon);
@@ -130,6 +134,9 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
     addShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
 
+    // Made on the first start, so the user finds where packages go.
+    std::error_code ignored;
+    std::filesystem::create_directories(m_strUserFolder, ignored);
     ScanPackages();
 
     // The tray menu; Hide/Show is also what activating the icon does.

@@ -14,6 +14,7 @@
 
 #include "ColorLabel.h"
 #include "ExtButtonCtrl.h"
+#include "PackageFolders.h"
 #include "TrayHost.h"
 #include "TrayIcon.h"
 
@@ -38,6 +39,8 @@ public:
 
     // Package discovery and selection.
     std::string GetProgramFolder() const;
+    // $XDG_DATA_HOME/tavolix/packages as it was when the window was made.
+    const std::string& GetUserFolder() const { return m_strUserFolder; }
     bool ScanPackages();
     void SelectPackage(int k);
     void ShowNoPackagesMessage();
@@ -71,6 +74,8 @@ public:
     QAction* m_actQuit = nullptr;
     CDesktopTrayHost m_desktopTrayHost;  // before the icon, which may be given it
     CTrayIcon m_trayIcon;
+    // Both package folders; a change in either rescans.
+    CPackageWatch m_packageWatch;
 
 public slots:
     // The tray menu's commands and the Start button.
@@ -106,7 +111,11 @@ private:
     // The pause items and the tooltip as the schedule's state has it.
     void OnScheduleStateChanged();
     void SetTabOrder();
+    // A rescan for the watch, unless a box or menu is open: it would change the list under
+    // the user's eyes, or the box of a scan would open inside it. False: try again later.
+    bool RescanForWatch();
 
     const CUiContext& m_context;
     std::string m_strProgramFolder;
+    std::string m_strUserFolder;
 };

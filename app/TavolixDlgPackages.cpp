@@ -1,10 +1,11 @@
 // CTavolixDlg: finding the packages, listing them, and handing the chosen one to the schedule.
+#include <QApplication>
 #include <QColor>
 #include <QStringList>
 #include <string>
 
-#include "DirectorySearch.h"
 #include "IntervalPage.h"
+#include "PackageFolders.h"
 #include "ProfileStore.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr char kPattern[] = "*.tvx";
 constexpr char kNoPackagesText[] = "No files founded !";
 const QColor kNoPackagesColor(255, 0, 0);
 
@@ -40,9 +40,9 @@ bool CTavolixDlg::ScanPackages() {
     m_packagePaths.clear();
 
     const std::string folder = GetProgramFolder();
-    for (const std::string& name : FindFiles(folder, kPattern)) {
-        m_packagePaths.push_back(folder + "/" + name);
-    }
+    m_packagePaths = FindPackages(folder, m_strUserFolder);
+    // Again each time: a folder removed and made anew is a new folder to the watch.
+    m_packageWatch.Watch({folder, m_strUserFolder});
     const bool found = !m_packagePaths.empty();
     m_btnStart.setEnabled(found);
 
@@ -155,6 +155,15 @@ void CTavolixDlg::OnSelChangePackages() {
         SelectPackage(k);
     }
     ReportSettingsFailure(m_context, this);
+}
+
+bool CTavolixDlg::RescanForWatch() {
+    if (QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr) {
+        return false;
+    }
+    ScanPackages();
+    return true;
 }
 
 void CTavolixDlg::ShowNoPackagesMessage() {

@@ -73,6 +73,8 @@ fs::path PrivateFolder() {
     chmod((folder / "runtime").c_str(), 0700);
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
         setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    // The user's packages folder is scanned too: an empty one of the bench's own.
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return folder;

@@ -19,13 +19,26 @@ std::string HomeFolder() {
     return "/";
 }
 
-}  // namespace
-
-std::string SettingsFilePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
+// The folder `variable` names when it is absolute, else `fallback` under the home folder.
+std::string BaseFolder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
     std::string folder =
-        config != nullptr && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config";
+        value != nullptr && value[0] == '/' ? std::string(value) : HomeFolder() + fallback;
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return folder + "/tavolix/tavolix.ini";
+    return folder;
+}
+
+}  // namespace
+
+std::string ConfigHome() {
+    return BaseFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string DataHome() {
+    return BaseFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string SettingsFilePath() {
+    return ConfigHome() + "/tavolix/tavolix.ini";
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeDesktop.h"
+#include "ScopedEnv.h"
 #include "Settings.h"
 #include "TrayHost.h"
 
@@ -28,6 +29,8 @@ protected:
     void SetUp() override { std::filesystem::create_directories(desktop.folder / "program"); }
 
     std::string ProgramFolder() const { return (desktop.folder / "program").string(); }
+    // The user's packages folder, under the test's own data folder.
+    std::string UserFolder() const { return (desktop.folder / "data/tavolix/packages").string(); }
     std::string PathOf(const std::string& name) const { return ProgramFolder() + "/" + name; }
 
     // A copy of the bundled sample package under `name` in the program folder.
@@ -62,5 +65,6 @@ protected:
     }
 
     CFakeDesktop desktop;
+    CScopedEnv dataHome{"XDG_DATA_HOME", (desktop.folder / "data").c_str()};
     CFakeTrayHost trayHost;
 };

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -251,6 +254,126 @@ TEST_F(DiscoveryTest, ChoosingAPackageSavesTheOneInUseFirst) {
     Choose(*dlg, 0);
     EXPECT_EQ(page.m_strPackagePath, PathOf("a.tvx"));
     EXPECT_EQ(page.m_nPosition, 7);
+}
+
+// A file only its name makes a package, in the user's folder.
+void AddUserFile(const std::string& folder, const std::string& name) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + name) << "not a zip";
+}
+
+// The user's folder is made on the first start and listed with the program's, in one name
+// order; a package there hides the program's package of the same name.
+TEST_F(DiscoveryTest, ListsTheUserFolderWithTheProgramFolder) {
+    ASSERT_FALSE(std::filesystem::exists(UserFolder()));
+    EXPECT_EQ(OpenMainWindow()->GetUserFolder(), UserFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(UserFolder()));
+
+    AddFile("a.tvx");
+    AddFile("same.tvx");
+    AddFile("d.tvx");
+    AddUserFile(UserFolder(), "b.tvx");
+    AddUserFile(UserFolder(), "same.tvx");
+    AddUserFile(UserFolder(), "C.TVX");
+    auto dlg = OpenMainWindow();
+    const std::string user = UserFolder() + "/";
+    EXPECT_EQ(dlg->m_packagePaths,
+              (std::vector<std::string>{user + "C.TVX", PathOf("a.tvx"), user + "b.tvx",
+                                        PathOf("d.tvx"), user + "same.tvx"}));
+    EXPECT_EQ(ListItems(*dlg),
+              (std::vector<std::string>{"C.TVX", "a.tvx", "b.tvx", "d.tvx", "same.tvx"}));
+    EXPECT_EQ(Setting("File5"), user + "same.tvx");
+
+    // Only the user's folder has packages: they are enough.
+    for (const char* name : {"a.tvx", "same.tvx", "d.tvx"}) {
+        std::filesystem::remove(PathOf(name));
+    }
+    dlg->m_btnRescan.click();
+    EXPECT_EQ(dlg->m_cboPackages.count(), 3);
+    EXPECT_TRUE(dlg->m_btnStart.isEnabled());
+}
+
+class WatchTest : public DiscoveryTest {
+protected:
+    // The watch has seen a change and waits for the burst to settle.
+    static bool ChangeSeen(CTavolixDlg& dlg) {
+        return QTest::qWaitFor([&] { return dlg.m_packageWatch.m_timerSettle->isActive(); }, 5000);
+    }
+    void Settle() { desktop.clock.advance(CPackageWatch::kSettleMs); }
+};
+
+// Packages copied in or removed show up without Rescan, a burst in one scan, and the package
+// in use stays chosen at its place.
+TEST_F(WatchTest, ChangesInEitherFolderRescanOnceTheBurstSettles) {
+    AddFile("m.tvx");
+    AddFile("n.tvx");
+    auto dlg = OpenMainWindow();
+    CIntervalPage& page = *dlg->m_pIntervalPage;
+    Choose(*dlg, 1);
+    page.m_nPosition = 6;
+    // Each scan fills the list in one go.
+    QSignalSpy scans(dlg->m_cboPackages.model(), &QAbstractItemModel::rowsInserted);
+
+    for (int i = 0; i < 100; ++i) {
+        AddUserFile(UserFolder(), "a" + std::to_string(100 + i) + ".tvx");
+    }
+    ASSERT_TRUE(ChangeSeen(*dlg));
+    EXPECT_EQ(dlg->m_cboPackages.count(), 2) << "not before the burst settles";
+    Settle();
+    QTest::qWait(100);  // anything of the burst still to come
+    Settle();
+    EXPECT_EQ(scans.size(), 1);
+    EXPECT_EQ(dlg->m_cboPackages.count(), 102);
+    EXPECT_EQ(dlg->m_cboPackages.currentText(), "n.tvx");
+    EXPECT_EQ(page.m_strPackagePath, PathOf("n.tvx"));
+    EXPECT_EQ(page.m_nPackageNumber, 102);
+    EXPECT_EQ(page.m_nPosition, 6);
+    EXPECT_EQ(Setting("Position102"), "6");
+
+    std::filesystem::remove(PathOf("m.tvx"));
+    ASSERT_TRUE(ChangeSeen(*dlg));
+    Settle();
+    EXPECT_EQ(scans.size(), 2);
+    EXPECT_EQ(dlg->m_cboPackages.count(), 101);
+    EXPECT_EQ(page.m_nPackageNumber, 101);
+    EXPECT_EQ(page.m_nPosition, 6);
+}
+
+// No rescan under an open box or menu; it comes once they are closed.
+TEST_F(WatchTest, WaitsWhileABoxIsOpen) {
+    AddFile("b.tvx");
+    auto dlg = OpenMainWindow();
+    QDialog box(dlg.get());
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+
+    AddUserFile(UserFolder(), "a.tvx");
+    ASSERT_TRUE(ChangeSeen(*dlg));
+    Settle();
+    Settle();
+    EXPECT_EQ(dlg->m_cboPackages.count(), 1);
+    EXPECT_TRUE(dlg->m_packageWatch.m_timerSettle->isActive()) << "it tries again";
+    box.hide();
+    Settle();
+    EXPECT_EQ(ListItems(*dlg), (std::vector<std::string>{"a.tvx", "b.tvx"}));
+    EXPECT_FALSE(dlg->m_packageWatch.m_timerSettle->isActive());
+}
+
+// A user folder made after the start (removed meanwhile) is watched from the next scan on.
+TEST_F(WatchTest, AFolderMadeAnewIsWatchedAgain) {
+    AddFile("b.tvx");
+    auto dlg = OpenMainWindow();
+    std::filesystem::remove_all(UserFolder());
+    dlg->m_btnRescan.click();
+    QTest::qWait(100);
+    Settle();
+    std::filesystem::create_directories(UserFolder());
+    dlg->m_btnRescan.click();
+    AddUserFile(UserFolder(), "a.tvx");
+    ASSERT_TRUE(ChangeSeen(*dlg));
+    Settle();
+    EXPECT_EQ(dlg->m_cboPackages.count(), 2);
 }
 
 // Standard error while it lives.

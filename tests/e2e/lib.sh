@@ -111,7 +111,7 @@ e2e_work_area_excludes_taskbar() {
 # E2E_SCREEN_WIDTH x E2E_SCREEN_HEIGHT), and icewm
 # with a private configuration (taskbar at the top with "top"); returns once the tray is there
 # and the work area excludes the taskbar. Exports DISPLAY and a private XDG_RUNTIME_DIR, HOME
-# and XDG_CONFIG_HOME, and makes Qt use X11.
+# XDG_CONFIG_HOME and XDG_DATA_HOME, and makes Qt use X11.
 e2e_start_desktop() {
   local where=${1:-bottom}
   e2e_require_tools
@@ -155,6 +155,7 @@ e2e_private_session() {
   export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
   export HOME="$E2E_TMP/home"
   export XDG_CONFIG_HOME="$E2E_TMP/config"
+  export XDG_DATA_HOME="$E2E_TMP/data"
   export QT_QPA_PLATFORM=xcb
   unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 }
