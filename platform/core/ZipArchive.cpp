@@ -1,5 +1,5 @@
 // CZipArchive: opening an archive, finding members and their read-only streams, direct or, for
-// what the direct decoder does not read, over libzip.
+// what the direct decoder does not read (methods other than stored and deflated), over libzip.
 #include "ZipArchive.h"
 
 #include <fcntl.h>
@@ -184,9 +184,8 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
         m_lastError = ZipError::Unsupported;
         return nullptr;
     }
-    // AES (method 99) and methods other than stored and deflated are libzip's; loading it
-    // loads libcrypto for good, so nothing else goes there.
-    if (!m_direct || !IsDirectMethod(entry.method))
+    // Methods other than stored and deflated (also inside AES) are libzip's.
+    if (!m_direct || !IsDirectEntry(entry))
         return OpenWithLibzip(static_cast<std::size_t>(index));
 
     if (encrypted && m_password.empty()) {
@@ -197,18 +196,24 @@ std::unique_ptr<IByteSource> CZipArchive::OpenFile(int index) {
     ZipError error = LocateZipData(m_fd, m_fileSize, entry, dataAt);
     std::unique_ptr<IByteSource> source;
     if (error == ZipError::None)
-        source = OpenDirectMember(m_fd, dataAt, entry, encrypted ? &m_password : nullptr, error);
+        source = OpenDirectMember(m_fd, dataAt, entry, encrypted ? &m_password : nullptr, error,
+                                  m_libraryError);
     m_lastError = error;
-    if (source != nullptr)
-        m_lastDecoder = encrypted ? ZipDecoder::DirectZipCrypto : ZipDecoder::DirectPlain;
+    if (source != nullptr) {
+        m_lastDecoder = IsDirectAes(entry) ? ZipDecoder::DirectAes
+                        : encrypted        ? ZipDecoder::DirectZipCrypto
+                                           : ZipDecoder::DirectPlain;
+    }
     return source;
 }
 
 bool CZipArchive::OpenLibzip() {
     if (m_zip != nullptr)
         return true;
-    m_lib = HoldLibZip(m_libraryError);
+    std::string reason;
+    m_lib = HoldLibZip(reason);
     if (m_lib == nullptr) {
+        m_libraryError = "cannot load the ZIP library: " + reason;
         m_lastError = ZipError::Io;
         return false;
     }
@@ -286,7 +291,7 @@ std::unique_ptr<IByteSource> CZipArchive::OpenWithLibzip(std::size_t index) {
 
 std::string CZipArchive::LastErrorText() const {
     if (!m_libraryError.empty())
-        return "cannot load the ZIP library: " + m_libraryError;
+        return m_libraryError;
     return ZipErrorText(m_lastError);
 }
 

@@ -1,5 +1,5 @@
-// Read access to ZIP archives (libzip only for what the reader does not decode itself) and
-// writing of one-member packages over libzip.
+// Read access to ZIP archives (libzip only for what the reader does not decode itself, libcrypto
+// for AES members) and writing of one-member packages over libzip.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +26,11 @@ enum class ZipError {
     Io,             // any other read or write error
 };
 
-// How OpenFile decodes a member: our direct path for stored and deflated members, plain or
-// ZipCrypto (raw bytes read from the file, decrypted with a table-driven key update and
-// inflated by zlib in small pieces), or libzip's layers for the rest (AES, other methods).
-enum class ZipDecoder { Libzip, DirectZipCrypto, DirectPlain };
+// How OpenFile decodes a member: our direct path for stored and deflated members, plain,
+// ZipCrypto or WinZip AES (raw bytes read from the file, decrypted with a table-driven key
+// update or by libcrypto in bulk, and inflated by zlib in small pieces), or libzip's layers for
+// the rest (other compression methods).
+enum class ZipDecoder { Libzip, DirectZipCrypto, DirectPlain, DirectAes };
 
 class CZipArchive {
 public:
@@ -79,7 +80,7 @@ private:
     ZipError m_lastError = ZipError::None;
     ZipDecoder m_lastDecoder = ZipDecoder::Libzip;
     bool m_direct = true;
-    std::string m_libraryError;  // why the last OpenFile could not load libzip
+    std::string m_libraryError;  // why the last OpenFile could not load a library it needed
 };
 
 enum class ZipEncryption { ZipCrypto, Aes256 };
@@ -89,8 +90,7 @@ enum class ZipCompression { Deflate, Store };
 // and encrypted with `password` (not encrypted when it is empty). The file appears complete or
 // not at all (written beside it, then renamed). False on failure, with a reason in `error`.
 bool WriteSingleMemberZip(const std::string& path, std::string_view name, std::string_view data,
-                          const std::string& password, ZipEncryption encryption,
-                          std::string* error,
+                          const std::string& password, ZipEncryption encryption, std::string* error,
                           ZipCompression compression = ZipCompression::Deflate);
 
 // A short text for the user, e.g. "wrong password or damaged package".

@@ -85,11 +85,37 @@ private:
     ZipError m_error = ZipError::None;
 };
 
-// Whether the direct decoder reads members of this compression method.
-bool IsDirectMethod(std::uint16_t method);
+// What decrypts a member's raw bytes as they are read, and checks them once all are read.
+class IRawDecryptor {
+public:
+    virtual ~IRawDecryptor() = default;
+    virtual void Decrypt(unsigned char* data, std::size_t size) = 0;
+    // True once decryption itself has failed (the library); the data is not to be used.
+    virtual bool Failed() const { return false; }
+    // After the last raw byte: false when the data fails its check (AES's MAC).
+    virtual bool Finish() { return true; }
+    // How many raw bytes the next read takes, `read` having been read, at most `largest`.
+    virtual std::size_t Step(std::uint64_t read, std::size_t largest) const = 0;
+};
+
+// Whether the direct decoder reads this member: stored or deflated, plain, ZipCrypto or WinZip
+// AES.
+bool IsDirectEntry(const ZipEntry& entry);
+bool IsDirectAes(const ZipEntry& entry);
+
+// The decryptor of the AES member `entry`, whose raw data is `rawSize` bytes at `rawAt` of
+// `fd`; both are moved to the encrypted data alone. Null with `error` set when it cannot be
+// opened: WrongPassword when the verifier does not match, Io with `libraryError` when
+// libcrypto cannot be loaded.
+std::unique_ptr<IRawDecryptor> OpenAesDecryptor(int fd, const ZipEntry& entry,
+                                                const std::string& password, std::uint64_t& rawAt,
+                                                std::uint64_t& rawSize, ZipError& error,
+                                                std::string& libraryError);
 
 // A stream over `entry`, whose data starts at `dataAt` of `fd`, read straight from the file;
-// `password`, when given, decrypts it as ZipCrypto. Null with `error` set when it cannot be
-// opened (WrongPassword when the check byte does not match).
+// `password`, when given, decrypts it (ZipCrypto or AES, as the entry says). Null with `error`
+// set when it cannot be opened (WrongPassword when the password check does not match; Io with
+// `libraryError` when a library it needs cannot be loaded).
 std::unique_ptr<IByteSource> OpenDirectMember(int fd, std::uint64_t dataAt, const ZipEntry& entry,
-                                              const std::string* password, ZipError& error);
+                                              const std::string* password, ZipError& error,
+                                              std::string& libraryError);

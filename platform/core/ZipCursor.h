@@ -15,6 +15,7 @@ public:
     bool Ok() const { return !m_failed; }
     std::size_t Remaining() const { return m_failed ? 0 : m_size - m_at; }
 
+    std::uint8_t U8() { return static_cast<std::uint8_t>(Little(1)); }
     std::uint16_t U16() { return static_cast<std::uint16_t>(Little(2)); }
     std::uint32_t U32() { return static_cast<std::uint32_t>(Little(4)); }
     std::uint64_t U64() { return Little(8); }

@@ -1,5 +1,5 @@
-// The direct member stream: stored or deflated data read from the file, decrypted here when it
-// is ZipCrypto, inflated by zlib, past libzip.
+// The direct member stream: stored or deflated data read from the file, decrypted as it is read
+// (ZipCrypto here, AES in ZipAes.cpp), inflated by zlib, past libzip.
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "ZipArchive.h"
@@ -28,14 +27,25 @@ constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
     return table;
 }();
 
-class ZipCryptoKeys {
+// ZipCrypto's keys. Decryption costs some 30 cycles a byte, and a load at the first entry
+// needs only the first few hundred: raw bytes are taken in steps that start small and grow with
+// what was read before (a quarter of it, up to 4 KB).
+class ZipCryptoKeys final : public IRawDecryptor {
 public:
+    static constexpr std::size_t kSmallestStep = 128;
+    static constexpr std::size_t kLargestStep = 4096;
+
     explicit ZipCryptoKeys(std::string_view password) {
         for (const char c : password)
             Update(static_cast<std::uint8_t>(c));
     }
 
-    void Decrypt(unsigned char* data, std::size_t size) {
+    std::size_t Step(std::uint64_t read, std::size_t largest) const override {
+        return static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(read / 4, kSmallestStep, std::min(kLargestStep, largest)));
+    }
+
+    void Decrypt(unsigned char* data, std::size_t size) override {
         // Locals, so that the keys stay in registers across the loop.
         std::uint32_t k0 = m_k0;
         std::uint32_t k1 = m_k1;
@@ -66,26 +76,23 @@ private:
     std::uint32_t m_k2 = 0x34567890;
 };
 
-// A member read from its raw bytes in the file: decrypted here when it is ZipCrypto and, when
-// deflated, inflated by zlib. Encrypted bytes are pulled and decrypted in steps that start
-// small and grow with what was read before (a quarter of it, up to 4 KB), and a read returns
-// what the steps so far gave rather than decrypting ahead: decryption costs some 30 cycles a
-// byte, and a load at the first entry needs only the first few hundred. Every failure of an
-// encrypted member's data reads as a wrong password, since a wrong one may have passed the
-// check byte.
+// A member read from its raw bytes in the file: decrypted as it is read when it is encrypted
+// and, when deflated, inflated by zlib. A read returns what the steps so far gave rather than
+// decrypting ahead. Every failure of an encrypted member's data reads as a wrong password,
+// since a wrong one may have passed the check.
 class CDirectSource final : public CMemberSource {
 public:
-    static constexpr std::size_t kSmallestStep = 128;
-    static constexpr std::size_t kLargestStep = 4096;
+    static constexpr std::size_t kLargestStep = 16384;
 
     CDirectSource(int fd, std::uint64_t rawAt, std::uint64_t rawSize,
-                  std::optional<ZipCryptoKeys> keys, bool deflated, const ZipEntry& entry)
-        : CMemberSource(entry.size, true, entry.crc,
-                        keys.has_value() ? ZipError::WrongPassword : ZipError::Damaged),
+                  std::unique_ptr<IRawDecryptor> decryptor, bool deflated, bool checkCrc,
+                  const ZipEntry& entry)
+        : CMemberSource(entry.size, checkCrc, entry.crc,
+                        decryptor != nullptr ? ZipError::WrongPassword : ZipError::Damaged),
           m_fd(fd),
           m_rawAt(rawAt),
           m_rawRemaining(rawSize),
-          m_keys(keys),
+          m_decryptor(std::move(decryptor)),
           m_deflated(deflated) {}
     ~CDirectSource() override {
         if (m_inflating)
@@ -116,19 +123,23 @@ private:
         if (got < 0)
             return Fail(ErrorFromErrno(errno));
         // Fewer only when the file was cut short since the open: the next read ends the data.
+        const bool wasLeft = m_rawRemaining > 0;
         m_rawRemaining = got == 0 ? 0 : m_rawRemaining - static_cast<std::uint64_t>(got);
         m_rawAt += static_cast<std::uint64_t>(got);
         m_rawRead += static_cast<std::uint64_t>(got);
-        if (m_keys)
-            m_keys->Decrypt(out, static_cast<std::size_t>(got));
+        if (m_decryptor != nullptr) {
+            m_decryptor->Decrypt(out, static_cast<std::size_t>(got));
+            // The check over all the data comes before its last bytes are handed out.
+            if (m_decryptor->Failed() ||
+                (wasLeft && m_rawRemaining == 0 && got > 0 && !m_decryptor->Finish())) {
+                return Fail(ZipError::WrongPassword);
+            }
+        }
         return got;
     }
 
     std::size_t NextStep() const {
-        if (!m_keys)
-            return kLargestStep;
-        return static_cast<std::size_t>(
-            std::clamp<std::uint64_t>(m_rawRead / 4, kSmallestStep, kLargestStep));
+        return m_decryptor != nullptr ? m_decryptor->Step(m_rawRead, kLargestStep) : kLargestStep;
     }
 
     std::ptrdiff_t ReadStored(unsigned char* out, std::size_t size) { return ReadRaw(out, size); }
@@ -166,13 +177,13 @@ private:
     }
 
     ZipError DataError() const {
-        return m_keys.has_value() ? ZipError::WrongPassword : ZipError::Damaged;
+        return m_decryptor != nullptr ? ZipError::WrongPassword : ZipError::Damaged;
     }
 
     int m_fd;
     std::uint64_t m_rawAt;
     std::uint64_t m_rawRemaining;
-    std::optional<ZipCryptoKeys> m_keys;  // none: not encrypted
+    std::unique_ptr<IRawDecryptor> m_decryptor;  // none: not encrypted
     bool m_deflated;
     z_stream m_stream{};
     bool m_inflating = false;
@@ -183,19 +194,26 @@ private:
 
 }  // namespace
 
-bool IsDirectMethod(std::uint16_t method) {
+bool IsDirectEntry(const ZipEntry& entry) {
     using ZipFormat::Method;
-    return method == static_cast<std::uint16_t>(Method::Stored) ||
-           method == static_cast<std::uint16_t>(Method::Deflated);
+    return entry.method == static_cast<std::uint16_t>(Method::Stored) ||
+           entry.method == static_cast<std::uint16_t>(Method::Deflated) || IsDirectAes(entry);
 }
 
 std::unique_ptr<IByteSource> OpenDirectMember(int fd, std::uint64_t dataAt, const ZipEntry& entry,
-                                              const std::string* password, ZipError& error) {
+                                              const std::string* password, ZipError& error,
+                                              std::string& libraryError) {
     using namespace ZipFormat;
     std::uint64_t rawAt = dataAt;
     std::uint64_t rawSize = entry.compressedSize;
-    std::optional<ZipCryptoKeys> keys;
-    if (password != nullptr) {
+    std::unique_ptr<IRawDecryptor> decryptor;
+    const bool aes = IsDirectAes(entry);
+    if (aes) {
+        decryptor = OpenAesDecryptor(fd, entry, password != nullptr ? *password : std::string(),
+                                     rawAt, rawSize, error, libraryError);
+        if (decryptor == nullptr)
+            return nullptr;
+    } else if (password != nullptr) {
         // A wrong password and damage to the header cannot be told apart.
         std::array<unsigned char, kZipCryptoHeaderSize> header{};
         if (rawSize < header.size()) {
@@ -207,7 +225,7 @@ std::unique_ptr<IByteSource> OpenDirectMember(int fd, std::uint64_t dataAt, cons
             error = got < 0 ? ErrorFromErrno(errno) : ZipError::WrongPassword;
             return nullptr;
         }
-        keys.emplace(*password);
+        auto keys = std::make_unique<ZipCryptoKeys>(*password);
         keys->Decrypt(header.data(), header.size());
         // The check byte is the CRC's high byte, or the time's for members written before
         // their CRC was known (Info-ZIP's zip -P, with a data descriptor).
@@ -218,9 +236,14 @@ std::unique_ptr<IByteSource> OpenDirectMember(int fd, std::uint64_t dataAt, cons
         }
         rawAt += header.size();
         rawSize -= header.size();
+        decryptor = std::move(keys);
     }
-    const bool deflated = entry.method == static_cast<std::uint16_t>(Method::Deflated);
-    auto source = std::make_unique<CDirectSource>(fd, rawAt, rawSize, keys, deflated, entry);
+    const std::uint16_t method = aes ? entry.aesMethod : entry.method;
+    const bool deflated = method == static_cast<std::uint16_t>(Method::Deflated);
+    // AE-2 members store CRC 0 and are authenticated by their MAC alone; AE-1 ones by both.
+    const bool checkCrc = !aes || entry.aesVersion == 1 || entry.crc != 0;
+    auto source = std::make_unique<CDirectSource>(fd, rawAt, rawSize, std::move(decryptor),
+                                                  deflated, checkCrc, entry);
     if (!source->Start()) {
         error = ZipError::Io;
         return nullptr;

@@ -187,6 +187,29 @@ bool ApplyZip64(std::string_view extra, ZipEntry& entry, std::uint32_t& disk) {
     return false;
 }
 
+// The AE-x extra field into `entry`, where there is one; a malformed one is left out, so the
+// member goes to libzip, which judges it.
+void ApplyAes(std::string_view extra, ZipEntry& entry) {
+    CZipCursor fields(reinterpret_cast<const unsigned char*>(extra.data()), extra.size());
+    while (fields.Remaining() >= 4) {
+        const std::uint16_t id = fields.U16();
+        const std::string_view data = fields.Bytes(fields.U16());
+        if (!fields.Ok() || id != Extra::kAes)
+            continue;
+        CZipCursor v(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        const std::uint16_t version = v.U16();
+        const std::string_view vendor = v.Bytes(2);
+        const std::uint8_t strength = v.U8();
+        const std::uint16_t method = v.U16();
+        if (v.Ok() && data.size() == Extra::kAesSize && vendor == "AE") {
+            entry.aesVersion = version;
+            entry.aesStrength = strength;
+            entry.aesMethod = method;
+        }
+        return;
+    }
+}
+
 // One central directory header; `directory` must hold it whole.
 ZipError ReadEntry(CZipCursor& directory, ZipEntry& entry) {
     if (directory.U32() != kCentralHeaderSignature)
@@ -210,6 +233,8 @@ ZipError ReadEntry(CZipCursor& directory, ZipEntry& entry) {
     directory.Skip(commentSize);
     if (!directory.Ok() || !ApplyZip64(extra, entry, disk))
         return ZipError::Damaged;
+    if (entry.method == static_cast<std::uint16_t>(Method::Aes))
+        ApplyAes(extra, entry);
     if (disk != 0)
         return ZipError::Unsupported;
     return ZipError::None;

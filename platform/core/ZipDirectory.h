@@ -19,6 +19,11 @@ struct ZipEntry {
     std::uint64_t compressedSize = 0;
     std::uint64_t size = 0;
     std::uint64_t localHeaderOffset = 0;
+    // WinZip AES (method 99), from its AE-x extra field: the version (1 or 2; 0 without the
+    // field), the key strength (1, 2, 3: 128, 192, 256 bits) and the real method.
+    std::uint16_t aesVersion = 0;
+    std::uint8_t aesStrength = 0;
+    std::uint16_t aesMethod = 0;
 };
 
 // A package's directory holds one member; far above that, a directory is refused rather than

@@ -42,7 +42,14 @@ enum class Method : std::uint16_t {
 
 namespace Extra {
 inline constexpr std::uint16_t kZip64 = 0x0001;
+inline constexpr std::uint16_t kAes = 0x9901;  // version, "AE", strength, method
+inline constexpr std::size_t kAesSize = 7;
 }  // namespace Extra
+
+// WinZip AES: salt (half the key's size), a two-byte password verifier, the encrypted data,
+// then the first ten bytes of the HMAC-SHA1 over that data.
+inline constexpr std::size_t kAesVerifierSize = 2;
+inline constexpr std::size_t kAesCodeSize = 10;
 
 // ZipCrypto: the encryption header before the data, whose last byte checks the password.
 inline constexpr std::size_t kZipCryptoHeaderSize = 12;

@@ -1,7 +1,7 @@
 // The loader going on from its last load: every load of one loader that keeps the package open
 // against a fresh loader's load of the same file and position.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -23,7 +23,7 @@ public:
 
 // Entries of varied words, so that the member spans many of the loader's buffers.
 std::vector<CObjData> VariedEntries(int count) {
-    static const char* const kWords[] = {"river", "stone", "quiet", "lantern", "morning",
+    static const char* const kWords[] = {"river",  "stone", "quiet",  "lantern", "morning",
                                          "copper", "field", "window", "harbour", "seven"};
     std::vector<CObjData> entries;
     unsigned state = 1;
@@ -72,8 +72,8 @@ protected:
         path = folder / "p.tvx";
     }
 
-    void Write(const Kind& kind, const fs::path& to) {
-        WritePackage(to, MakeStream(MakeHeader(), VariedEntries(kEntries)), kind.encryption,
+    void Write(const Kind& kind, const fs::path& to, int entries = kEntries) {
+        WritePackage(to, MakeStream(MakeHeader(), VariedEntries(entries)), kind.encryption,
                      kind.password, "data.bin", kind.compression);
     }
 
@@ -157,9 +157,12 @@ TEST_F(LoaderContinuation, GoesOnOnlyWhereAFreshLoadWouldGiveTheSame) {
 // A member damaged near its end reads well at first; the load that reaches the damage, and
 // every later one, fails as a fresh load does there, also after the CRC or MAC at the end.
 TEST_F(LoaderContinuation, DamageFoundOnlyOnGoingOnFailsAsAFreshLoad) {
+    // Far more than the reader takes of the file at once.
+    constexpr int kMany = 4000;
+    constexpr int kStride = 50;
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
-        Write(kind, path);
+        Write(kind, path, kMany);
         std::string bytes;
         {
             std::ifstream in(path, std::ios::binary);
@@ -172,14 +175,19 @@ TEST_F(LoaderContinuation, DamageFoundOnlyOnGoingOnFailsAsAFreshLoad) {
 
         CPackageLoader kept(kind.LoadPassword(), keptMessages);
         int failures = 0;
-        for (std::int32_t position = 0; position < kEntries; ++position) {
+        std::vector<std::int32_t> positions;
+        for (std::int32_t position = 0; position < kMany; position += kStride) {
+            positions.push_back(position);
+        }
+        positions.insert(positions.end(), {kMany - 2, kMany - 1});
+        for (const std::int32_t position : positions) {
             SCOPED_TRACE(position);
             const bool continued = ExpectSameAsFresh(kept, kind.LoadPassword(), position);
             EXPECT_EQ(continued, position > 0 && failures == 0);
             failures += lastResult == 0 ? 1 : 0;
         }
         EXPECT_GT(failures, 0);
-        EXPECT_LT(failures, kEntries / 2);
+        EXPECT_LT(failures, static_cast<int>(positions.size()) / 2);
     }
 }
 

@@ -1,6 +1,6 @@
 // Packages read without libzip unless a member needs it: ZipCrypto packages never map libzip or
-// libcrypto (which stays once loaded), AES members load libzip while their archive is open, and
-// every kind of package reads as before.
+// libcrypto (which stays once loaded), AES members load libcrypto alone, members of other methods
+// load libzip while their archive is open, and every kind of package reads as before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -86,23 +86,45 @@ TEST(LazyZip, ZipCryptoPackagesNeverMapLibzipOrLibcrypto) {
     EXPECT_TRUE(NothingOfLibzipMapped());
 }
 
-TEST(LazyZip, AnAesMemberLoadsLibzipWhileItsArchiveIsOpen) {
+TEST(LazyZip, AnAesMemberLoadsLibcryptoAndNoLibzip) {
     const fs::path package = Pack("aes256");
     {
         CZipArchive zip;
         ASSERT_TRUE(zip.Open(package.string()));
         EXPECT_GE(zip.FindFile("data.bin"), 0);
-        EXPECT_FALSE(Mapped("libzip.so")) << "the directory needs no libzip";
+        EXPECT_FALSE(Mapped("libcrypto.so")) << "the directory needs no libcrypto";
         zip.SetPassword(kDefaultPackagePassword);
         auto member = zip.OpenFile(zip.FindFile("data.bin"));
         ASSERT_NE(member, nullptr);
+        EXPECT_EQ(zip.LastDecoder(), ZipDecoder::DirectAes);
+        EXPECT_TRUE(Mapped("libcrypto.so"));
+        EXPECT_FALSE(ReadWhole(*member).empty());
+    }
+    EXPECT_FALSE(Mapped("libzip.so"));
+    EXPECT_FALSE(Mapped("libbz2.so"));
+}
+
+TEST(LazyZip, AMemberOfAnotherMethodLoadsLibzipWhileItsArchiveIsOpen) {
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "zip is not installed";
+    const fs::path folder = Pack("zipcrypto").parent_path();
+    const fs::path archive = folder / "bzip2.zip";
+    fs::remove(archive);
+    fs::copy_file(TAVOLIX_SAMPLE_TEXT, folder / "sample.txt", fs::copy_options::overwrite_existing);
+    const std::string command =
+        "cd '" + folder.string() + "' && zip -q -Z bzip2 '" + archive.string() + "' sample.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    {
+        CZipArchive zip;
+        ASSERT_TRUE(zip.Open(archive.string()));
+        auto member = zip.OpenFile(zip.FindFile("sample.txt"));
+        ASSERT_NE(member, nullptr) << zip.LastErrorText();
         EXPECT_EQ(zip.LastDecoder(), ZipDecoder::Libzip);
         EXPECT_TRUE(Mapped("libzip.so"));
         EXPECT_FALSE(ReadWhole(*member).empty());
         member.reset();
         EXPECT_TRUE(Mapped("libzip.so")) << "unloaded under an open archive";
     }
-    // libcrypto marks itself never to be unloaded; libzip and bz2 go.
     EXPECT_FALSE(Mapped("libzip.so"));
     EXPECT_FALSE(Mapped("libbz2.so"));
 }

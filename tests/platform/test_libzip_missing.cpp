@@ -1,6 +1,6 @@
-// A reader whose libzip cannot be loaded: ZipCrypto packages read as ever, AES members fail as
-// an unreadable file, typed and told, and nothing crashes. Built with a library name that does
-// not exist.
+// A reader whose libzip and libcrypto cannot be loaded: ZipCrypto packages read as ever, AES
+// members fail as an unreadable file, typed and told, and nothing crashes. Built with library
+// names that do not exist.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +43,7 @@ TEST(LibzipMissing, AnAesMemberFailsAsAnIoErrorThatNamesTheLibrary) {
     for (int attempt = 0; attempt < 2; ++attempt) {  // tried again, failing alike
         EXPECT_EQ(zip.OpenFile(zip.FindFile("data.bin")), nullptr);
         EXPECT_EQ(zip.LastError(), ZipError::Io);
-        EXPECT_NE(zip.LastErrorText().find("libtavolix-absent"), std::string::npos)
+        EXPECT_NE(zip.LastErrorText().find("libtavolix-absent-crypto"), std::string::npos)
             << zip.LastErrorText();
     }
 

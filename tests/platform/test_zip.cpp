@@ -448,7 +448,7 @@ Decoded Decode(const std::string& path, const std::string& password, bool direct
     return d;
 }
 
-TEST_F(ZipTest, ZipCryptoMembersTakeTheDirectPathAndReadAsOnLibzips) {
+TEST_F(ZipTest, EncryptedMembersTakeTheDirectPathAndReadAsOnLibzips) {
     const std::string samples[] = {"a", RandomText(4096, 10), RandomBytes(65536, 11),
                                    RandomText(300000, 12) + RandomBytes(1000, 13)};
     constexpr ZipDecoder kDirect = ZipDecoder::DirectZipCrypto;
@@ -461,14 +461,18 @@ TEST_F(ZipTest, ZipCryptoMembersTakeTheDirectPathAndReadAsOnLibzips) {
     };
     const Case cases[] = {
         {"ours ZipCrypto", nullptr, nullptr, kDirect},
-        {"ours AES", nullptr, nullptr, ZipDecoder::Libzip, ZipEncryption::Aes256},
+        {"ours AES", nullptr, nullptr, ZipDecoder::DirectAes, ZipEncryption::Aes256},
         // Info-ZIP writes a data descriptor and checks the password against the time.
         {"zip -P deflated", "zip", "zip -q -P pw tool.zip data.bin", kDirect},
         {"zip -P stored", "zip", "zip -q -0 -P pw tool.zip data.bin", kDirect},
         {"7z ZipCrypto", "7z", "7z a -tzip -mem=ZipCrypto -ppw tool.zip data.bin", kDirect},
         {"7z ZipCrypto stored", "7z", "7z a -tzip -mx0 -mem=ZipCrypto -ppw tool.zip data.bin",
          kDirect},
-        {"7z AES", "7z", "7z a -tzip -mem=AES256 -ppw tool.zip data.bin", ZipDecoder::Libzip},
+        {"7z AES", "7z", "7z a -tzip -mem=AES256 -ppw tool.zip data.bin", ZipDecoder::DirectAes},
+        {"7z AES-128", "7z", "7z a -tzip -mem=AES128 -ppw tool.zip data.bin",
+         ZipDecoder::DirectAes},
+        {"7z AES-192 stored", "7z", "7z a -tzip -mx0 -mem=AES192 -ppw tool.zip data.bin",
+         ZipDecoder::DirectAes},
     };
     for (const Case& c : cases) {
         if (c.tool != nullptr && !HaveTool(c.tool))

@@ -300,7 +300,7 @@ TEST_F(ZipReaderTest, EncryptedMembersGoWhereTheirMethodIsRead) {
         const Outcome right = Read(path);
         EXPECT_EQ(right.stage, Stage::Whole);
         EXPECT_EQ(right.data, data);
-        EXPECT_EQ(right.decoder, aes ? ZipDecoder::Libzip : ZipDecoder::DirectZipCrypto);
+        EXPECT_EQ(right.decoder, aes ? ZipDecoder::DirectAes : ZipDecoder::DirectZipCrypto);
 
         const Outcome none = Read(path, "");
         EXPECT_EQ(none.stage, Stage::OpenFile);
