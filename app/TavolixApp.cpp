@@ -110,7 +110,8 @@ bool CTavolixApp::InitInstance() {
                           : std::make_unique<CSingleInstanceLock>(m_strLockFolder);
     switch (m_pInstanceLock->GetState()) {
         case CSingleInstanceLock::State::Refused:
-            if (!SendRequest(m_pInstanceLock->GetFolder(), kRequestShow)) {
+            if (!SendRequest(m_pInstanceLock->GetFolder(),
+                             m_bStartAtLaunch ? kRequestStart : kRequestShow)) {
                 std::fprintf(stderr, "tavolix: a copy is running but did not answer\n");
             }
             return false;
@@ -139,7 +140,9 @@ bool CTavolixApp::InitInstance() {
         });
         m_pMainWnd = &dlg;
         m_pLoop = &loop;
-        dlg.show();
+        if (!dlg.StartAtLaunch(m_bStartAtLaunch)) {
+            dlg.show();
+        }
         if (!m_bExitRequested) {  // an end signal taken by a box while the window was made
             loop.exec();
         }
@@ -242,6 +245,10 @@ void CTavolixApp::OnRequestReadable(std::list<CRequest>::iterator request) {
     if (command == kRequestShow) {
         if (m_pMainWnd != nullptr) {
             m_pMainWnd->OnShowRequested();
+        }
+    } else if (command == kRequestStart) {
+        if (m_pMainWnd != nullptr) {
+            m_pMainWnd->OnStartRequested();
         }
     } else {
         answer = "unknown command: " + command.left(64) + "\n";

@@ -52,10 +52,15 @@ public:
     // A second copy's request: one line, a command word (arguments may follow it, separated
     // by spaces); the running copy answers with one line, "ok" or what was wrong.
     static constexpr const char* kRequestShow = "show";
+    // A later start with --start: the running copy starts showing entries unless it already
+    // does (its window stays where it is then).
+    static constexpr const char* kRequestStart = "start";
     static constexpr const char* kSocketName = "Tavolix_Event.socket";
 
     // How long a second copy tries to reach the running one, which may still be starting.
     int m_nRequestTimeout = 5000;
+    // --start: the schedule starts at launch, the window hidden in the tray.
+    bool m_bStartAtLaunch = false;
     CTavolixDlg* m_pMainWnd = nullptr;
 
 private:

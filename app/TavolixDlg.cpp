@@ -252,6 +252,20 @@ void CTavolixDlg::OnScheduleStateChanged() {
                 : QString::fromLatin1(kTrayTooltip));
 }
 
+bool CTavolixDlg::StartAtLaunch(bool bRequested) {
+    if (!bRequested) {
+        return false;
+    }
+    OnStart();
+    return true;
+}
+
+void CTavolixDlg::OnStartRequested() {
+    if (!m_pIntervalPage->IsStarted()) {
+        OnStart();
+    }
+}
+
 void CTavolixDlg::OnAppExit() {
     emit exitRequested();
 }

@@ -48,6 +48,11 @@ public:
     // Writes File<n> = `path`; where it cannot, removes File<n>. Whether it was written.
     bool StorePackagePath(int n, const std::string& path);
 
+    // At launch, before the window is shown: when asked (`bRequested`: --start), starts the
+    // schedule as Start does, the window going straight to the tray; true then. False: the
+    // launch goes on as usual and the caller shows the window.
+    bool StartAtLaunch(bool bRequested);
+
     // True only while the window is hidden in the tray; without a tray it is minimised instead.
     bool m_bHidden = false;
     // The user has been told that there is no tray to hide in (once a run).
@@ -91,6 +96,8 @@ public slots:
     // A later start of the program asks for the window: shown, raised and active, from the
     // tray or minimised alike.
     void OnShowRequested();
+    // A later start with --start: Start, unless the schedule already runs.
+    void OnStartRequested();
     void OnSelChangePackages();
 
     // Neither Escape nor Return ends this dialog.

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     CTavolixApp::SelectDisplayPlatform();
     QApplication qapp(qtArgc, qtArgv.data());
     CTavolixApp app;
+    app.m_bStartAtLaunch = line.m_bStart;
     // A logout or `kill` ends the program as Quit does, so the position is saved.
     HandleEndSignals(&qapp, [&app] { app.ExitInstance(); });
     app.InitApplication();

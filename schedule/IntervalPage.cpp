@@ -533,3 +533,7 @@ void CIntervalPage::OnDismissTimer() {
     HidePopup();
     LoadAndWait();
 }
+
+bool CIntervalPage::IsStarted() const {
+    return m_bShowing || m_bDue || m_bLoading || m_timerShow->isActive();
+}

@@ -78,6 +78,8 @@ public:
     QDateTime PausedUntil() const { return m_pausedUntil; }
     // "stopped", "waiting", "showing", "paused" or "held" (due, but the desktop wants quiet).
     QString ScheduleState() const;
+    // Start has an entry loading, waiting, due or out; also while paused.
+    bool IsStarted() const;
 
     int m_nInterval = 10;   // seconds; the slider's value
     int m_nEditValue = 10;  // seconds; the edit box's last valid value (equal to m_nInterval)

@@ -260,6 +260,72 @@ TEST_F(TavolixAppTest, ExitInstanceEndsTheLoopFromEveryNestedLoop) {
     }
 }
 
+// --start: the schedule starts as the window is made, and the window never comes up on its
+// own (the offscreen desktop has no tray, so it is minimised, as Start does there). With no
+// package, what Start says then.
+TEST_F(TavolixAppTest, StartAtLaunchStartsWithoutShowingTheWindow) {
+    for (const bool withPackage : {true, false}) {
+        SCOPED_TRACE(withPackage ? "a package" : "no package");
+        if (withPackage) {
+            AddSamplePackage("sample.tvx");
+        } else {
+            std::filesystem::remove(PathOf("sample.tvx"));
+        }
+        desktop.messages.boxes.clear();
+        CTavolixApp app(LockFolder(withPackage ? "start" : "start-none"), ProgramFolder(),
+                        &desktop.context);
+        app.m_bStartAtLaunch = true;
+        bool shownNormally = true;
+        bool waiting = false;
+        RunUntilQuit(app, [&] {
+            CTavolixDlg* dlg = app.m_pMainWnd;
+            shownNormally = dlg->isVisible() && !dlg->isMinimized();
+            waiting = dlg->m_pIntervalPage->m_timerShow->isActive();
+        });
+        EXPECT_FALSE(shownNormally);
+        EXPECT_EQ(waiting, withPackage);
+        std::vector<QString> told = desktop.messages.texts();
+        ASSERT_FALSE(told.empty());
+        EXPECT_TRUE(told.front().contains("no system tray")) << told.front().toStdString();
+        if (!withPackage) {
+            EXPECT_EQ(told.back(), "File not found!");
+        }
+    }
+}
+
+// A later start with --start starts a running copy that has not started, and leaves one that
+// has as it is: the entry waiting stays the one that comes.
+TEST_F(TavolixAppTest, LaterStartWithStartStartsTheRunningCopyOnce) {
+    const std::string folder = LockFolder("start-later");
+    AddSamplePackage("sample.tvx");
+    CTavolixApp app(folder, ProgramFolder(), &desktop.context);
+    const auto laterStart = [&] {
+        std::atomic<bool> ended = false;
+        std::thread later([&] {
+            CTavolixApp copy(folder, ProgramFolder(), &desktop.context);
+            copy.m_bStartAtLaunch = true;
+            copy.InitInstance();
+            ended = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.load(); }, 10000));
+        later.join();
+    };
+    EXPECT_TRUE(RunUntilQuit(app, [&] {
+        CIntervalPage* page = app.m_pMainWnd->m_pIntervalPage;
+        ASSERT_FALSE(page->m_timerShow->isActive());
+        laterStart();
+        EXPECT_TRUE(page->m_timerShow->isActive());
+        EXPECT_TRUE(app.m_pMainWnd->isMinimized());  // no tray offscreen
+
+        desktop.clock.advance(5000);
+        const CObjData* waiting = page->m_pCurrentEntry.get();
+        laterStart();
+        EXPECT_EQ(page->m_pCurrentEntry.get(), waiting);
+        desktop.clock.advance(5000);
+        EXPECT_EQ(page->m_popup.m_pEntry, waiting);  // the first interval, not a new one
+    }));
+}
+
 // With no folder to lock in, the program says so and ends, rather than run unchecked.
 TEST_F(TavolixAppTest, NoLockAtAllSaysSoAndEndsWithStatusOne) {
     const std::string notAFolder = (desktop.folder / "file").string();
