@@ -123,11 +123,14 @@ e2e_start_desktop() {
     e2e_spawn "xvfb-$n" Xvfb ":$n" -nolisten tcp -screen 0 "${E2E_SCREEN_WIDTH}x${E2E_SCREEN_HEIGHT}x24"
     xvfb=$E2E_LAST_PID
     export DISPLAY=":$n"
-    # Either the server answers, or it died because another one took the number first.
+    # Either the server answers, or it died because another one took the number first. A
+    # display that answers may still be that other one's, started at the same moment: the
+    # lock file names the server that won.
     if e2e_wait_quiet "$E2E_DEADLINE" e2e_server_settled "$xvfb"; then
-      if e2e_display_up; then
+      if e2e_display_up && e2e_server_ours "$n" "$xvfb"; then
         break
       fi
+      kill "$xvfb" 2>/dev/null || true
     else
       e2e_fail "Xvfb :$n neither started nor ended"
     fi
@@ -188,6 +191,11 @@ e2e_restart_icewm() {
 
 e2e_server_settled() {
   e2e_display_up || e2e_gone "$1"
+}
+
+# e2e_server_ours N PID: the X server of display :N is process PID (its lock file says so).
+e2e_server_ours() {
+  [[ "$(tr -dc 0-9 <"/tmp/.X$1-lock" 2>/dev/null)" == "$2" ]] && ! e2e_gone "$2"
 }
 
 # e2e_window_by_name NAME: the id of a mapped window with exactly that name.
