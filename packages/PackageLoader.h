@@ -34,6 +34,10 @@ struct LoadOutcome {
     CObjData* Entry() const;
 };
 
+// What one slice of a load in slices reads of the member: a few milliseconds' work, so that
+// a window answers between slices while a load from the start walks a million entries.
+inline constexpr std::uint64_t kLoadSliceBytes = 512 * 1024;
+
 class CPackageLoader {
 public:
     CPackageLoader(std::string password, IMessageSink& messages);

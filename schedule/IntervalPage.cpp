@@ -30,9 +30,6 @@
 namespace {
 
 constexpr char kEditInvalid[] = "Not a valid interval: enter 10 to 3600 seconds";
-// What one slice of a load reads of the package's member: a few milliseconds' work, so the
-// window answers between slices while a load from the start walks a million entries.
-constexpr std::uint64_t kLoadSliceBytes = 512 * 1024;
 
 // The loader's messages, as plain boxes over the page.
 class CPageMessages : public IMessageSink {
