@@ -2,6 +2,7 @@
 #include "TavolixApp.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "ControlService.h"
 #include "InstanceChannel.h"
 #include "MessagePresenter.h"
 #include "ProgramIcon.h"
@@ -140,6 +142,21 @@ bool CTavolixApp::InitInstance() {
         });
         m_pMainWnd = &dlg;
         m_pLoop = &loop;
+        // Only the copy that holds the lock takes the name on the bus.
+        std::unique_ptr<CControlService> service;
+        if (m_pControlBus != nullptr || desktop) {
+            service = std::make_unique<CControlService>(dlg, context.clock);
+            QString why;
+            if (!service->Register(
+                    m_pControlBus != nullptr ? *m_pControlBus : QDBusConnection::sessionBus(),
+                    why)) {
+                std::fprintf(stderr,
+                             "tavolix: not on the session D-Bus (%s): tavolix --status and the "
+                             "other commands cannot reach this copy\n",
+                             qPrintable(why));
+                service.reset();
+            }
+        }
         if (!dlg.StartAtLaunch(m_bStartAtLaunch)) {
             dlg.show();
         }

@@ -6,6 +6,7 @@
 #include <string>
 
 class CSingleInstanceLock;
+class QDBusConnection;
 class CTavolixDlg;
 class QEventLoop;
 class QObject;
@@ -61,6 +62,9 @@ public:
     int m_nRequestTimeout = 5000;
     // --start: the schedule starts at launch, the window hidden in the tray.
     bool m_bStartAtLaunch = false;
+    // The bus the running copy's control interface goes on. Null: the session bus when the
+    // application makes the real desktop; none when a test passes a desktop of its own.
+    const QDBusConnection* m_pControlBus = nullptr;
     CTavolixDlg* m_pMainWnd = nullptr;
 
 private:

@@ -1,11 +1,14 @@
 // The program's entry point: the command line first, then the application object over one
 // QApplication.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#include "ControlClient.h"
 #include "EndSignals.h"
 #include "TavolixApp.h"
 
@@ -37,8 +40,12 @@ int main(int argc, char** argv) {
             break;
     }
     if (line.IsControlCommand()) {
-        std::fputs("tavolix: this build cannot reach a running copy yet\n", stderr);
-        return 1;
+        // No display and no widgets: the running copy is asked over the session bus.
+        QCoreApplication core(argc, argv);
+        const CControlOutcome outcome = RunControlCommand(line, QDBusConnection::sessionBus());
+        std::fputs(outcome.strErr.c_str(), stderr);
+        const int printed = Print(outcome.strOut);
+        return outcome.nExitCode != 0 ? outcome.nExitCode : printed;
     }
 
     // Qt sees only its own options; they and the strings they point to live as long as it.

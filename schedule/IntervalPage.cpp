@@ -404,6 +404,9 @@ void CIntervalPage::LoadSlice(unsigned nSerial) {
     // A load begun while the message was open has taken this one's place.
     if (nSerial == m_nLoadSerial && TakeLoaded(std::move(outcome)) == 1) {
         m_timerShow->start(m_nInterval * 1000);
+        if (nSerial == m_nShowNowSerial) {
+            OnShowTimer();  // asked for at once
+        }
     }
     NotifyState();
 }
@@ -533,4 +536,20 @@ void CIntervalPage::OnDismissTimer() {
 
 bool CIntervalPage::IsStarted() const {
     return m_bShowing || m_bDue || m_bLoading || m_timerShow->isActive();
+}
+
+bool CIntervalPage::ShowNextNow() {
+    if (m_bShowing) {
+        // Seen, as after a click; the next one comes once loaded rather than after the interval.
+        MarkEntrySeen();
+        m_timerDismiss->stop();
+        HidePopup();
+        m_nShowNowSerial = m_nLoadSerial + 1;
+        LoadAndWait();
+    } else if (m_bLoading) {
+        m_nShowNowSerial = m_nLoadSerial;
+    } else if (m_timerShow->isActive()) {
+        OnShowTimer();
+    }
+    return IsStarted();
 }

@@ -63,6 +63,11 @@ public:
     bool IsLoading() const { return m_bLoading; }
     // Closes the package the last load kept open (not while a load reads it).
     void ReleasePackage();
+    // The waiting entry slides in now, as if its interval had ended (so a pause or the
+    // desktop's quiet still holds it back); one still loading comes once loaded; while one is
+    // out or sliding in, it counts as seen (as a click does) and the next one comes at once.
+    // False, doing nothing, while the schedule is stopped; also when no next entry could be had.
+    bool ShowNextNow();
     // Writes m_nInterval as h:mm:ss into the read-out.
     void UpdateIntervalText();
     // The owner's Start button goes where the page keeps a place for it, bottom right. The
@@ -169,6 +174,7 @@ private:
     std::unique_ptr<IMessageSink> m_pLoadMessages;
     std::unique_ptr<CPackageLoader> m_pLoader;
     unsigned m_nLoadSerial = 0;
+    unsigned m_nShowNowSerial = 0;  // the load whose entry ShowNextNow wants at once
     bool m_bLoading = false;
     std::string m_strLoadPath;  // the package of the load under way, and its number
     int m_nLoadPackageNumber = 0;

@@ -19,11 +19,8 @@ skip_or_fail() {
 }
 
 # The whole test runs on a session bus of its own, which ends with it.
-if [[ -z "${TAVOLIX_E2E_OWN_BUS:-}" ]]; then
-  command -v dbus-run-session >/dev/null 2>&1 || skip_or_fail dbus-run-session
-  exec dbus-run-session -- env TAVOLIX_E2E_OWN_BUS=1 bash "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
+source "$here/own_bus.sh"
+bus=$E2E_BUS
 
 program=$1
 sample=$2

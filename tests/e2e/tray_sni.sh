@@ -11,15 +11,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The whole test runs on a session bus of its own, which ends with it.
-if [[ -z "${TAVOLIX_E2E_OWN_BUS:-}" ]]; then
-  if ! command -v dbus-run-session >/dev/null 2>&1; then
-    [[ "${CI:-}" == true ]] && { echo "FAIL: missing tools: dbus-run-session" >&2; exit 1; }
-    echo "SKIP: missing tools: dbus-run-session" >&2
-    exit 77
-  fi
-  exec dbus-run-session -- env TAVOLIX_E2E_OWN_BUS=1 bash "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
+source "$here/own_bus.sh"
+bus=$E2E_BUS
 
 # shellcheck source=lib.sh
 source "$here/lib.sh"

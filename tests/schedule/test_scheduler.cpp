@@ -286,6 +286,43 @@ TEST_F(SchedulerTest, ALoadWithoutAnEntryShowsNothingAndStaysQuiet) {
     EXPECT_EQ(PopupCaption(), "E");
 }
 
+// Next now: before Start nothing; a waiting entry comes at once; one out or sliding in counts
+// as seen and the following one comes at once; then the schedule goes on as after a show.
+TEST_F(SchedulerTest, ShowNextNowBringsTheWaitingEntryOrTheFollowingOne) {
+    page->m_strPackagePath = Package("three.tvx", 3);
+    EXPECT_FALSE(page->ShowNextNow());
+    EXPECT_EQ(Observe(), State::Idle);
+
+    page->Start();
+    desktop.clock.advance(4000);
+    EXPECT_TRUE(page->ShowNextNow());
+    EXPECT_EQ(Observe(), State::Appearing);
+    EXPECT_EQ(PopupCaption(), "E0");
+    EXPECT_EQ(page->m_nPosition, 0) << "not seen while sliding in";
+
+    EXPECT_TRUE(page->ShowNextNow());  // while sliding in
+    EXPECT_EQ(PopupCaption(), "E1");
+    EXPECT_EQ(page->m_nPosition, 1);
+    SlideOut();
+    EXPECT_EQ(page->m_nPosition, 2);
+    EXPECT_TRUE(page->ShowNextNow());  // while out
+    EXPECT_EQ(Observe(), State::Appearing);
+    EXPECT_EQ(PopupCaption(), "E2");
+    SlideOut();
+    FireDismiss();
+    EXPECT_EQ(Observe(), State::Waiting);
+    EXPECT_EQ(NextDue(*page->m_timerShow), desktop.clock.now() + 10000);
+    EXPECT_EQ(CurrentCaption(), "E0");
+
+    // The package gone: the load fails, told once, and the schedule stops.
+    FireShow();
+    std::filesystem::remove(page->m_strPackagePath);
+    EXPECT_FALSE(page->ShowNextNow());
+    EXPECT_EQ(Observe(), State::Idle);
+    EXPECT_EQ(desktop.messages.boxes.size(), 1U);
+    EXPECT_FALSE(page->ShowNextNow());
+}
+
 TEST_F(SchedulerTest, DestroyingThePageSavesThePositionUnlessThereAreNoPackages) {
     for (const bool noPackages : {false, true}) {
         SCOPED_TRACE(noPackages ? "no packages" : "a package");
