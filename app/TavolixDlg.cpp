@@ -15,11 +15,15 @@
 #include <utility>
 
 #include "AboutPage.h"
+#include "Autostart.h"
 #include "Clock.h"
 #include "IntervalPage.h"
 #include "MessagePresenter.h"
+#include "ProgramFolder.h"
 #include "ProgramIcon.h"
 #include "ResourceImage.h"
+#include "Settings.h"
+#include "StartupOptions.h"
 #include "UiContext.h"
 
 namespace {
@@ -72,6 +76,8 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     setWindowIcon(m_hIcon);
 
     m_pIntervalPage = new CIntervalPage(context);
+    m_pStartupOptions = new CStartupOptions(context, autostart::ProgramPath(ProgramFile()));
+    m_pIntervalPage->AddOptions(m_pStartupOptions);
     m_pAboutPage = new CAboutPage(context);
 
     // Tabs and pages.
@@ -154,6 +160,11 @@ CTavolixDlg::CTavolixDlg(const CUiContext& context, std::string strProgramFolder
     connect(m_pIntervalPage, &CIntervalPage::scheduleStateChanged, this,
             &CTavolixDlg::OnScheduleStateChanged);
     OnScheduleStateChanged();
+    // One size from the start: left to show(), the first show and a native window made again
+    // later (back from the tray, minimised without one) come out a few pixels apart, and a
+    // minimised window that is resized comes back.
+    ensurePolished();
+    resize(sizeHint());
 }
 
 CTavolixDlg::~CTavolixDlg() {
@@ -253,7 +264,7 @@ void CTavolixDlg::OnScheduleStateChanged() {
 }
 
 bool CTavolixDlg::StartAtLaunch(bool bRequested) {
-    if (!bRequested) {
+    if (!bRequested && !settings::StartShowing(m_context.settings)) {
         return false;
     }
     OnStart();

@@ -20,6 +20,7 @@
 
 class CIntervalPage;
 class CAboutPage;
+class CStartupOptions;
 struct CUiContext;
 
 // The one top-level window, shown for the life of the program. Closing it only hides it in
@@ -48,7 +49,8 @@ public:
     // Writes File<n> = `path`; where it cannot, removes File<n>. Whether it was written.
     bool StorePackagePath(int n, const std::string& path);
 
-    // At launch, before the window is shown: when asked (`bRequested`: --start), starts the
+    // At launch, before the window is shown: when asked (`bRequested`: --start) or set to
+    // (the setting StartShowing, the second start-up check box), starts the
     // schedule as Start does, the window going straight to the tray; true then. False: the
     // launch goes on as usual and the caller shows the window.
     bool StartAtLaunch(bool bRequested);
@@ -70,6 +72,7 @@ public:
     QIcon m_hIcon;
     CIntervalPage* m_pIntervalPage = nullptr;
     CAboutPage* m_pAboutPage = nullptr;
+    CStartupOptions* m_pStartupOptions = nullptr;  // on the interval page, which owns it
     QMenu m_trayMenu;
     QAction* m_actHideShow = nullptr;
     QAction* m_actReset = nullptr;

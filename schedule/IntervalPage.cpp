@@ -196,6 +196,10 @@ void CIntervalPage::SetStartButton(QAbstractButton* button) {
     m_startPlace->addWidget(button);
 }
 
+void CIntervalPage::AddOptions(QWidget* options) {
+    static_cast<QBoxLayout*>(layout())->addWidget(options);
+}
+
 void CIntervalPage::SetNoPackages(bool bNoPackages) {
     m_bNoPackages = bNoPackages;
 }

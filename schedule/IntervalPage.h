@@ -73,6 +73,8 @@ public:
     // The owner's Start button goes where the page keeps a place for it, bottom right. The
     // page never deletes it: when the page goes, the button goes back to its old parent.
     void SetStartButton(QAbstractButton* button);
+    // The owner's `options` (how the program starts) go below the interval; the page owns them.
+    void AddOptions(QWidget* options);
 
     // No entry slides in until `until` (a popup sliding in goes back, its entry still unseen
     // and the first to come); then, or at Resume, the schedule goes on where it was, an entry

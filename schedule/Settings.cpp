@@ -24,6 +24,10 @@ int Interval(CProfileStore& store, int nMin, int nMax, int nDefault) {
     return value >= nMin && value <= nMax ? value : nDefault;
 }
 
+bool StartShowing(CProfileStore& store) {
+    return store.ReadInt(kSection, kStartShowing, 0) == 1;
+}
+
 std::string PackagePassword(CProfileStore& store) {
     std::string password = store.ReadString(kSection, kPackagePassword, "");
     return password.empty() ? kDefaultPackagePassword : password;

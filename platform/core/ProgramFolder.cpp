@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <system_error>
 
-std::string GetProgramFolder() {
+std::string ProgramFile() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
+    return error ? std::string() : exe.string();
+}
+
+std::string GetProgramFolder() {
+    const std::string exe = ProgramFile();
+    if (exe.empty())
         return ".";
-    return exe.parent_path().string();
+    return std::filesystem::path(exe).parent_path().string();
 }

@@ -5,3 +5,6 @@
 
 // The folder of the running program's file, without a trailing slash.
 std::string GetProgramFolder();
+
+// The running program's file itself (/proc/self/exe resolved); empty when it cannot be read.
+std::string ProgramFile();

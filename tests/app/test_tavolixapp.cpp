@@ -210,6 +210,28 @@ TEST_F(TavolixAppTest, RunsTheMainWindowUntilQuitAndKeepsTheLock) {
     EXPECT_EQ(later.GetState(), CSingleInstanceLock::State::Refused);
 }
 
+// The setting StartShowing starts the schedule at launch as --start does, the window never
+// shown as it is otherwise (here, without a tray, it is minimised); anything but 1 does not.
+TEST_F(TavolixAppTest, StartsShowingAtLaunchWhenTheSettingSaysSo) {
+    AddSamplePackage("sample.tvx");
+    const std::pair<const char*, bool> cases[] = {
+        {nullptr, false}, {"0", false}, {"yes", false}, {"1", true}};
+    for (const auto& [setting, bStarts] : cases) {
+        SCOPED_TRACE(setting != nullptr ? setting : "absent");
+        desktop.settings.WriteString(settings::kSection, settings::kStartShowing, setting);
+        CTavolixApp app(LockFolder(setting != nullptr ? setting : "absent"), ProgramFolder(),
+                        &desktop.context);
+        bool bStarted = false;
+        bool bShown = false;
+        RunUntilQuit(app, [&] {
+            bStarted = app.m_pMainWnd->m_pIntervalPage->m_timerShow->isActive();
+            bShown = app.m_pMainWnd->isVisible() && !app.m_pMainWnd->isMinimized();
+        });
+        EXPECT_EQ(bStarted, bStarts);
+        EXPECT_EQ(bShown, !bStarts);
+    }
+}
+
 // The end signals take this path: it ends the loop from inside whatever loop is open, also a
 // box that close() would keep and a box that comes up after the first, and saves as Quit does.
 TEST_F(TavolixAppTest, ExitInstanceEndsTheLoopFromEveryNestedLoop) {

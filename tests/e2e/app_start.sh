@@ -40,6 +40,8 @@ e2e_wait_quiet 1 eval '! app_main_hidden' && e2e_fail "a later --start showed th
 app_second_start
 e2e_wait "a plain later start to bring the window" app_main_shown
 
+# The entry counts as seen once the popup is fully out.
+app_popup_shown && e2e_wait "the popup to finish sliding out" app_popup_settled
 app_term_within_second "the schedule started by --start"
 [[ "$(app_setting Position1)" == 1 ]] ||
   e2e_fail "Position1 is \"$(app_setting Position1)\" after one entry seen: $(cat "$APP_INI")"
