@@ -34,7 +34,7 @@ inline constexpr char kPausedUntil[] = "pausedUntil";
 // between the window's own events.
 class CControlService : public QObject, protected QDBusContext {
     Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.example.tavolix.Tavolix")
+    Q_CLASSINFO("D-Bus Interface", "org.example.tavolix.Tavolix")  // kControlInterface
 
 public:
     // `clock` says when a pause ends, as the tray menu's pause items do.

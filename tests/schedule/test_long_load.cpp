@@ -57,6 +57,26 @@ TEST_F(LongLoadTest, TheWindowAnswersWhileALongLoadRunsAndTheNextGoesOnAtOnce) {
     EXPECT_TRUE(desktop.messages.boxes.empty());
 }
 
+// Next asked for while a long load runs: its entry comes as soon as it is loaded, not after
+// the interval; a Start meanwhile takes the request back.
+TEST_F(LongLoadTest, NextDuringALongLoadShowsItsEntryOnceLoaded) {
+    for (const bool startAgain : {false, true}) {
+        SCOPED_TRACE(startAgain ? "Start again meanwhile" : "only Next");
+        NewPage();
+        page->m_strPackagePath = big;
+        page->m_nPosition = kEntries - 10;
+        page->Start();
+        ASSERT_TRUE(page->IsLoading());
+        EXPECT_TRUE(page->ShowNextNow());
+        if (startAgain) {
+            page->Start();
+        }
+        ASSERT_TRUE(FinishLoad());
+        EXPECT_EQ(Observe(), startAgain ? State::Waiting : State::Appearing);
+        EXPECT_EQ(CurrentCaption(), "E" + std::to_string(kEntries - 10));
+    }
+}
+
 // Whatever comes while a load runs, only the load asked for last takes effect, once.
 TEST_F(LongLoadTest, WhatComesWhileALoadRuns) {
     const std::string small = Package("small.tvx", 3, "S");
