@@ -125,9 +125,10 @@ int main(int argc, char** argv) {
     const Kind kinds[] = {{"ZipCrypto", "zipcrypto.tvx", ZipEncryption::ZipCrypto},
                           {"AES-256", "aes.tvx", ZipEncryption::Aes256}};
     std::printf("runs per figure: %d (medians); %d entries of ordinary text\n\n", runs, kEntries);
-    std::printf("| package | position 0 (us) | N-1 after N-2 (us) | ratio (goal <= 1.10) |"
-                " fresh load at N-2 (ms) | its longest slice (ms) | whole member (ms) |"
-                " whole member through libzip (ms) | compression |\n");
+    std::printf(
+        "| package | position 0 (us) | N-1 after N-2 (us) | ratio (goal <= 1.10) |"
+        " fresh load at N-2 (ms) | its longest slice (ms) | whole member (ms) |"
+        " whole member through libzip (ms) | compression |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Kind& kind : kinds) {
         const std::string path = (folder / kind.file).string();

@@ -1,6 +1,6 @@
 // Fuzz entry point: a whole package file through the loader, as the program opens it. The
 // first byte is the position to load (a signed byte, so negative positions come up too); the
-// rest is the file. One load an input: opening an AES member costs libzip a key derivation of
+// rest is the file. One load an input: opening an AES member costs a key derivation of
 // milliseconds, which a second load would double.
 #include <fcntl.h>
 #include <stdlib.h>

@@ -7,9 +7,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PackageLoader.h"
 #include "ZipArchive.h"
+
+// The loader's messages, kept for the test to read.
+class MessageRecorder : public IMessageSink {
+public:
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
 
 // A fresh folder for the running test under the test's TMPDIR.
 inline std::filesystem::path TestFolder() {

@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MessageRecorder : public IMessageSink {
-public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
-
 const std::vector<CObjData> kThreeEntries = {MakeEntry("E0", {"a0"}), MakeEntry("E1", {"a1", "b1"}),
                                              MakeEntry("E2", {})};
 

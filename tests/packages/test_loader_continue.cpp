@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MessageRecorder : public IMessageSink {
-public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
-
 // Entries of varied words, so that the member spans many of the loader's buffers.
 std::vector<CObjData> VariedEntries(int count) {
     static const char* const kWords[] = {"river",  "stone", "quiet",  "lantern", "morning",
