@@ -52,7 +52,19 @@ done
 missing=$(options_missing "$page" "$help")
 [[ -z "$missing" ]] || fail "tavolix-pack.1 does not mention" $missing "of its --help"
 
-out=$(appstreamcli validate --no-net --strict "$src/res/org.example.tavolix.Tavolix.metainfo.xml" 2>&1) ||
+# The metainfo's screenshots are the pictures of docs/, at their sizes.
+metainfo="$src/res/org.example.tavolix.Tavolix.metainfo.xml"
+shots=$(grep -oE '<image type="source" width="[0-9]+" height="[0-9]+">[^<]+' "$metainfo")
+[[ -n "$shots" ]] || fail "the metainfo has no screenshot"
+while read -r width height url; do
+  picture="$src/docs/${url##*/}"
+  [[ -f "$picture" ]] || { fail "the screenshot ${url##*/} is not in docs/"; continue; }
+  read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$picture")
+  [[ "$w $h" == "$width $height" ]] ||
+    fail "the metainfo says ${url##*/} is $width x $height, docs/ has $w x $h"
+done < <(sed -E 's/.*width="([0-9]+)" height="([0-9]+)">(.*)/\1 \2 \3/' <<<"$shots")
+
+out=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1) ||
   fail "appstreamcli: $out"
 out=$(desktop-file-validate "$src/res/tavolix.desktop" 2>&1)
 [[ $? -eq 0 && -z "$out" ]] || fail "desktop-file-validate: $out"
