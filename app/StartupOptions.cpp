@@ -34,14 +34,17 @@ CStartupOptions::CStartupOptions(const CUiContext& context, std::string strProgr
 }
 
 void CStartupOptions::Refresh() {
-    SetQuietly(m_chkAutostart, autostart::ReadState(autostart::FilePath(), m_strProgram) ==
-                                   autostart::State::Enabled);
+    RefreshAutostart();
     SetQuietly(m_chkStartShowing, settings::StartShowing(m_context.settings));
 }
 
-void CStartupOptions::showEvent(QShowEvent* event) {
+void CStartupOptions::RefreshAutostart() {
     SetQuietly(m_chkAutostart, autostart::ReadState(autostart::FilePath(), m_strProgram) ==
                                    autostart::State::Enabled);
+}
+
+void CStartupOptions::showEvent(QShowEvent* event) {
+    RefreshAutostart();
     QGroupBox::showEvent(event);
 }
 

@@ -29,6 +29,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void RefreshAutostart();
     void OnAutostartToggled(bool bChecked);
     void OnStartShowingToggled(bool bChecked);
     // The entry with or without --start; false after telling the user why not.

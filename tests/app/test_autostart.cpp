@@ -171,6 +171,24 @@ TEST_F(AutostartTest, TheBoxWritesRemovesAndReadsTheEntry) {
     EXPECT_EQ(desktop.messages.boxes.size(), 2u) << "each time the user asks";
 }
 
+// The desktop's session settings may hide or remove the entry while the window is away: the
+// box says so when it is shown again.
+TEST_F(AutostartTest, TheBoxFollowsTheFileWhenTheWindowComesBack) {
+    AddSamplePackage("sample.tvx");
+    auto dlg = OpenMainWindow();
+    QCheckBox& box = dlg->m_pStartupOptions->m_chkAutostart;
+    box.click();
+    dlg->hide();
+    WriteFile(EntryPath(), ReadFile(EntryPath()) + "Hidden=true\n");
+    dlg->show();
+    EXPECT_FALSE(box.isChecked()) << "hidden";
+    box.click();
+    dlg->hide();
+    fs::remove(EntryPath());
+    dlg->show();
+    EXPECT_FALSE(box.isChecked()) << "removed";
+}
+
 // The second box is the setting StartShowing; while the entry is there it follows with or
 // without --start.
 TEST_F(AutostartTest, StartShowingIsASettingAndTheEntrysStartOption) {
