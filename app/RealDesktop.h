@@ -1,14 +1,14 @@
 // The desktop the program's windows are given: precise timers, message boxes, the screens,
-// links and the settings file.
+// links, the settings file and the desktop's quiet time.
 #pragma once
 
 #include <string>
 #include <utility>
 
 #include "Clock.h"
+#include "DesktopQuietTime.h"
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
-#include "QuietTime.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"
 #include "UrlOpener.h"
@@ -25,6 +25,6 @@ struct CRealDesktop {
     CDesktopScreens screens;
     CDesktopUrlOpener urls;
     CProfileStore settings;
-    CNeverQuiet quiet;
+    CDesktopQuietTime quiet;
     CUiContext context{clock, messages, screens, urls, settings, quiet};
 };
