@@ -30,15 +30,9 @@ source "$here/lib.sh"
 # shellcheck source=app_lib.sh
 source "$here/app_lib.sh"
 
-# The Python that has the AT-SPI bindings (Debian's, not one of a user's own).
-python=""
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[[ -n "$python" ]] || skip_or_fail "python3 with GObject introspection's Atspi"
+# The Python that has the AT-SPI bindings.
+python=$(e2e_gi_python 'import gi; gi.require_version("Atspi", "2.0")') ||
+  skip_or_fail "python3 with GObject introspection's Atspi"
 PATH=$PATH:/usr/libexec:/usr/lib/at-spi2-core
 command -v at-spi-bus-launcher >/dev/null 2>&1 || skip_or_fail at-spi-bus-launcher
 e2e_require_tools gdbus

@@ -7,15 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # The whole test runs on a session bus of its own, which ends with it.
-if [[ -z "${TAVOLIX_E2E_OWN_BUS:-}" ]]; then
-  if ! command -v dbus-run-session >/dev/null 2>&1; then
-    [[ "${CI:-}" == true ]] && { echo "FAIL: missing tools: dbus-run-session" >&2; exit 1; }
-    echo "SKIP: missing tools: dbus-run-session" >&2
-    exit 77
-  fi
-  exec dbus-run-session -- env TAVOLIX_E2E_OWN_BUS=1 bash "$0" "$@"
-fi
-bus=$DBUS_SESSION_BUS_ADDRESS
+source "$here/own_bus.sh"
+bus=$E2E_BUS
 program=$1
 sample=$2
 shots=$3
@@ -24,14 +17,7 @@ source "$here/lib.sh"
 # shellcheck source=app_lib.sh
 source "$here/app_lib.sh"
 e2e_require_tools wmctrl xmessage gdbus
-python=""
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'from gi.repository import Gio' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-if [[ -z "$python" ]]; then
+if ! python=$(e2e_gi_python 'from gi.repository import Gio'); then
   [[ "${CI:-}" == true ]] && e2e_fail "no python3 with GObject introspection's Gio"
   echo "SKIP: no python3 with GObject introspection's Gio" >&2
   exit 77

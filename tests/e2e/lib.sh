@@ -73,6 +73,19 @@ e2e_require_tools() {
   fi
 }
 
+# e2e_gi_python CHECK: the Python whose GObject introspection passes CHECK (Debian's, not one
+# of a user's own), printed; false when there is none.
+e2e_gi_python() {
+  local candidate
+  for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c "$1" 2>/dev/null; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
 # e2e_spawn NAME CMD...: starts CMD in the background with its output in $E2E_TMP/NAME.out and
 # .err, and remembers its pid for the cleanup. Sets E2E_LAST_PID.
 e2e_spawn() {
