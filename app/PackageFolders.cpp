@@ -25,8 +25,9 @@ std::string UserPackagesFolder() {
 std::vector<std::string> FindPackages(const std::string& strProgramFolder,
                                       const std::string& strUserFolder) {
     std::map<std::string, std::string> byName;  // byte order, as each folder's own list
+    // Each list comes sorted: at the end of the map, each insert costs no search.
     for (const std::string& name : FindFiles(strProgramFolder, kPattern)) {
-        byName.emplace(name, strProgramFolder + "/" + name);
+        byName.emplace_hint(byName.end(), name, strProgramFolder + "/" + name);
     }
     if (!strUserFolder.empty() && strUserFolder != strProgramFolder) {
         for (const std::string& name : FindFiles(strUserFolder, kPattern)) {

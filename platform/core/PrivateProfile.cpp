@@ -16,16 +16,23 @@
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kMaxLinks = 40;  // as the kernel's own limit of links followed in a path
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// By hand: find_first_not_of calls memchr for every character, a tenth of a scan of
+// thousands of packages.
 std::string_view Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const std::size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && IsBlank(text[first]))
+        ++first;
+    while (end > first && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(first, end - first);
 }
 
 char LowerAscii(char c) {
@@ -182,7 +189,7 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view sec
 }
 
 bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
 }
 
 // Why the file cannot hold these texts so that they read back the same; empty when it can.
@@ -264,10 +271,17 @@ public:
                     return changed;
                 }
                 std::string& line = m_blocks[places.front().block].lines[places.front().line];
-                const std::string newLine = std::string(ParseKey(line)->key) + "=" + value;
+                const std::string_view spelling = ParseKey(line)->key;
                 places.resize(1);
-                if (line != newLine) {
-                    line = newLine;
+                // Compared in place: a scan sets thousands of keys to what they already hold.
+                const std::string_view lineView = line;
+                const std::string_view valueView = value;
+                const bool same = lineView.size() == spelling.size() + 1 + valueView.size() &&
+                                  lineView.substr(0, spelling.size()) == spelling &&
+                                  lineView[spelling.size()] == '=' &&
+                                  lineView.substr(spelling.size() + 1) == valueView;
+                if (!same) {
+                    line = std::string(spelling) + "=" + value;
                     changed = true;
                 }
                 return changed;
@@ -332,16 +346,16 @@ private:
             Block block;
             block.header = std::move(line);
             m_blocks.push_back(std::move(block));
-            m_sections[Lower(*SectionName(*m_blocks.back().header))].blocks.push_back(
-                m_blocks.size() - 1);
+            // Elements of an unordered_map stay where they are when it grows.
+            m_pLastSection = &m_sections[Lower(*SectionName(*m_blocks.back().header))];
+            m_pLastSection->blocks.push_back(m_blocks.size() - 1);
             return;
         }
         const std::size_t blockIndex = m_blocks.size() - 1;
         Block& block = m_blocks.back();
         if (block.header) {
             if (const auto entry = ParseKey(line)) {
-                m_sections[Lower(*SectionName(*block.header))].keys[Lower(entry->key)].push_back(
-                    {blockIndex, block.lines.size()});
+                m_pLastSection->keys[Lower(entry->key)].push_back({blockIndex, block.lines.size()});
             }
         }
         const bool blank = Trim(line).empty();
@@ -376,6 +390,8 @@ private:
 
     std::vector<Block> m_blocks;
     std::unordered_map<std::string, Section> m_sections;
+    // The section of the header added last, for the key lines that follow it.
+    Section* m_pLastSection = nullptr;
     std::string m_strEol = "\n";
     bool m_bByteOrderMark = false;
 };
