@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     void ClearStatusMessage();
     // Writes File<n> = `path`; where it cannot, removes File<n>. Whether it was written.
     bool StorePackagePath(int n, const std::string& path);
+    // Each package the settings name (File<n>), with the position stored beside it.
+    std::map<std::string, int> StoredPositions(std::size_t nFound);
 
     // At launch, before the window is shown: when asked (`bRequested`: --start) or set to
     // (the setting StartShowing, the second start-up check box), starts the

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QStringList>
+#include <map>
 #include <string>
 
 #include "IntervalPage.h"
@@ -57,6 +58,7 @@ bool CTavolixDlg::ScanPackages() {
         CProfileStore& store = m_context.settings;
         CProfileStore::CBatch batch(store);
         const std::string remembered = store.ReadString(settings::kSection, settings::kPackage, "");
+        const std::map<std::string, int> stored = StoredPositions(m_packagePaths.size());
         int keptIndex = -1;
         int chosen = 0;
         QStringList names;
@@ -66,14 +68,23 @@ bool CTavolixDlg::ScanPackages() {
             const std::string name = FileNameOf(m_packagePaths[i]);
             names.append(QString::fromStdString(name));
             const std::string positionKey = settings::PositionKey(n);
+            const bool bNamedBefore =
+                !store.ReadString(settings::kSection, settings::FileKey(n).c_str(), "").empty();
             const bool bStored = StorePackagePath(n, m_packagePaths[i]);
             int position = 0;
             if (bKeep && m_packagePaths[i] == kept) {
                 keptIndex = static_cast<int>(i);
                 position = keptPosition;
             } else if (bStored) {
-                // Every package found gets a position key, 0 where none was stored.
-                position = store.ReadInt(settings::kSection, positionKey.c_str(), 0);
+                // Every package found gets a position key: its own from before, whatever its
+                // number was then; a Position<n> no File<n> named (written by hand) is taken as
+                // the package's at n; else 0.
+                const auto before = stored.find(m_packagePaths[i]);
+                if (before != stored.end()) {
+                    position = before->second;
+                } else if (!bNamedBefore) {
+                    position = store.ReadInt(settings::kSection, positionKey.c_str(), 0);
+                }
             }
             if (!remembered.empty() && name == remembered) {
                 chosen = static_cast<int>(i);
@@ -98,6 +109,25 @@ bool CTavolixDlg::ScanPackages() {
     }
     ReportSettingsFailure(m_context, this);
     return true;
+}
+
+std::map<std::string, int> CTavolixDlg::StoredPositions(std::size_t nFound) {
+    // Numbers 1 to nFound, and on while File<n> goes on: a list that was longer before (a
+    // package removed) has its later packages there.
+    CProfileStore& store = m_context.settings;
+    std::map<std::string, int> positions;
+    for (std::size_t n = 1;; ++n) {
+        const std::string path =
+            store.ReadString(settings::kSection, settings::FileKey(static_cast<int>(n)).c_str(), "");
+        if (path.empty() && n > nFound) {
+            break;
+        }
+        if (!path.empty()) {
+            positions.emplace(path, store.ReadInt(settings::kSection,
+                                                  settings::PositionKey(static_cast<int>(n)).c_str(), 0));
+        }
+    }
+    return positions;
 }
 
 bool CTavolixDlg::StorePackagePath(int n, const std::string& path) {

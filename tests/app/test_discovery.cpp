@@ -139,7 +139,7 @@ TEST_F(DiscoveryTest, ScanFindingNothingLeavesThePageOnTheEarlierPackage) {
 }
 
 // A rescan keeps the package in use chosen, at its place in memory, under its new number; the
-// others take the position stored under the number they have now.
+// others keep their own positions under their new numbers, and a new package starts at 0.
 TEST_F(DiscoveryTest, RescanKeepsThePackageInUseAndItsPlace) {
     AddFile("b.tvx");
     AddFile("c.tvx");
@@ -160,10 +160,27 @@ TEST_F(DiscoveryTest, RescanKeepsThePackageInUseAndItsPlace) {
     EXPECT_EQ(Setting("File3"), PathOf("c.tvx"));
     EXPECT_EQ(Setting("Position3"), "9");
     EXPECT_EQ(Setting("File1"), PathOf("a.tvx"));
-    EXPECT_EQ(Setting("Position1"), "5");
+    EXPECT_EQ(Setting("Position1"), "0");
+    EXPECT_EQ(Setting("Position2"), "5");
     Choose(*dlg, 1);
     EXPECT_EQ(page.m_strPackagePath, PathOf("b.tvx"));
-    EXPECT_EQ(page.m_nPosition, 7);
+    EXPECT_EQ(page.m_nPosition, 5);
+
+    // A package removed from the front: the later ones move up, their places with them.
+    Choose(*dlg, 0);
+    page.m_nPosition = 4;
+    Choose(*dlg, 2);
+    std::filesystem::remove(PathOf("a.tvx"));
+    dlg->m_btnRescan.click();
+    EXPECT_EQ(ListItems(*dlg), (std::vector<std::string>{"b.tvx", "c.tvx"}));
+    EXPECT_EQ(Setting("Position1"), "5");
+    EXPECT_EQ(Setting("Position2"), "9");
+    AddFile("a.tvx");
+    dlg->m_btnRescan.click();
+    EXPECT_EQ(Setting("Position1"), "0");  // a package that comes back starts again
+    EXPECT_EQ(Setting("Position2"), "5");
+    Choose(*dlg, 1);
+    EXPECT_EQ(page.m_nPosition, 5);
 
     // The package in use gone: the first is chosen, as at a start.
     std::filesystem::remove(PathOf("b.tvx"));
