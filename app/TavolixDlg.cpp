@@ -245,8 +245,9 @@ void CTavolixDlg::OnPauseHour() {
 }
 
 void CTavolixDlg::OnPauseTomorrow() {
+    // The day's first moment: where the clocks skip midnight, 00:00 is no time at all.
     const QDate today = m_context.clock.currentDateTime().date();
-    m_pIntervalPage->Pause(QDateTime(today.addDays(1), QTime(0, 0)));
+    m_pIntervalPage->Pause(today.addDays(1).startOfDay());
 }
 
 void CTavolixDlg::OnResume() {

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "AppFixture.h"
 #include "IntervalPage.h"
 #include "Resource.h"
+#include "ScopedEnv.h"
 #include "TavolixDlg.h"
 
 namespace {
@@ -243,6 +245,23 @@ TEST_F(MainWindowTest, PauseItemsAndTheTooltipFollowThePause) {
     EXPECT_FALSE(dlg->m_pIntervalPage->IsPaused());
     EXPECT_EQ(MenuTexts(dlg->m_trayMenu), running);
     EXPECT_EQ(icon.toolTip(), "Tavolix v1.0");
+}
+
+TEST_F(MainWindowTest, PauseUntilTomorrowEndsAtTheFirstMinuteOfADayWhoseMidnightIsSkipped) {
+    // Summer time begins at midnight on the first Sunday of September: 00:00 becomes 01:00.
+    {
+        const CScopedEnv zone("TZ", "XST3XDT,M9.1.0/0,M4.1.0/0");
+        tzset();
+        desktop.clock.setDateTime(QDateTime(QDate(2027, 9, 4), QTime(22, 0)));
+        auto dlg = OpenMainWindow();
+        dlg->m_actPauseTomorrow->trigger();
+        EXPECT_EQ(dlg->m_trayIcon.systemTrayIcon()->toolTip(), "Paused until 01:00");
+        desktop.clock.advance(2 * 3600000 - 1);  // two hours, one of them skipped
+        EXPECT_TRUE(dlg->m_pIntervalPage->IsPaused());
+        desktop.clock.advance(1);
+        EXPECT_FALSE(dlg->m_pIntervalPage->IsPaused());
+    }
+    tzset();
 }
 
 TEST_F(MainWindowTest, ResetWithoutPackagesStillStartsThePage) {
