@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPixmap>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -259,9 +260,18 @@ void CTavolixDlg::OnScheduleStateChanged() {
     m_actPauseHour->setVisible(!bPaused);
     m_actPauseTomorrow->setVisible(!bPaused);
     m_actResume->setVisible(bPaused);
-    m_trayIcon.SetTooltip(
-        bPaused ? tr("Paused until %1").arg(m_pIntervalPage->PausedUntil().toString(u"HH:mm"))
-                : QString::fromLatin1(kTrayTooltip));
+    m_trayIcon.SetTooltip(bPaused ? tr("Paused until %1").arg(PauseEndText())
+                                  : QString::fromLatin1(kTrayTooltip));
+}
+
+QString CTavolixDlg::PauseEndText() const {
+    // The time alone within a day; a longer pause (from the command line) names its day too.
+    const QDateTime until = m_pIntervalPage->PausedUntil();
+    const QString time = until.toString(u"HH:mm");
+    if (until <= m_context.clock.currentDateTime().addDays(1)) {
+        return time;
+    }
+    return QLocale().toString(until.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
 }
 
 bool CTavolixDlg::StartAtLaunch(bool bRequested) {

@@ -120,6 +120,7 @@ protected:
 
 private:
     void HideToTray();
+    QString PauseEndText() const;
     void ReleaseWhileHidden();
     // The pause items and the tooltip as the schedule's state has it.
     void OnScheduleStateChanged();

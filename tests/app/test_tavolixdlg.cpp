@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -240,6 +241,11 @@ TEST_F(MainWindowTest, PauseItemsAndTheTooltipFollowThePause) {
         EXPECT_EQ(icon.toolTip(), "Tavolix v1.0");
         desktop.clock.setDateTime(QDateTime(QDate(2027, 1, 4), QTime(22, 15, 30)));
     }
+    // A pause of days (the command line's) names its day.
+    const QDateTime later(QDate(2027, 1, 7), QTime(9, 0));
+    dlg->m_pIntervalPage->Pause(later);
+    EXPECT_EQ(icon.toolTip(), "Paused until " +
+                                  QLocale().toString(later.date(), QLocale::ShortFormat) + " 09:00");
     dlg->m_actPauseHour->trigger();
     dlg->m_actResume->trigger();
     EXPECT_FALSE(dlg->m_pIntervalPage->IsPaused());
