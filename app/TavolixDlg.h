@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -49,8 +48,13 @@ public:
     void ClearStatusMessage();
     // Writes File<n> = `path`; where it cannot, removes File<n>. Whether it was written.
     bool StorePackagePath(int n, const std::string& path);
-    // Each package the settings name (File<n>), with the position stored beside it.
-    std::map<std::string, int> StoredPositions(std::size_t nFound);
+    // File<n> and Position<n> as the settings hold them (index n - 1); an empty path where
+    // no File<n> is.
+    struct StoredPackage {
+        std::string path;
+        int position = 0;
+    };
+    std::vector<StoredPackage> StoredPackages(std::size_t nFound);
 
     // At launch, before the window is shown: when asked (`bRequested`: --start) or set to
     // (the setting StartShowing, the second start-up check box), starts the

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QStringList>
-#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "IntervalPage.h"
 #include "PackageFolders.h"
@@ -58,7 +61,27 @@ bool CTavolixDlg::ScanPackages() {
         CProfileStore& store = m_context.settings;
         CProfileStore::CBatch batch(store);
         const std::string remembered = store.ReadString(settings::kSection, settings::kPackage, "");
-        const std::map<std::string, int> stored = StoredPositions(m_packagePaths.size());
+        // What File<n> and Position<n> held before this scan; a package's own position is
+        // found by its path, whatever its number was.
+        const std::vector<StoredPackage> before = StoredPackages(m_packagePaths.size());
+        // Made at the first package not at its old number; mostly nothing has moved.
+        std::unordered_map<std::string_view, int> positionOf;
+        bool bIndexed = false;
+        const auto ownPosition = [&](std::size_t i) -> std::optional<int> {
+            if (before[i].path == m_packagePaths[i]) {
+                return before[i].position;
+            }
+            if (!bIndexed) {
+                bIndexed = true;
+                for (const StoredPackage& package : before) {
+                    if (!package.path.empty()) {
+                        positionOf.emplace(package.path, package.position);
+                    }
+                }
+            }
+            const auto own = positionOf.find(m_packagePaths[i]);
+            return own != positionOf.end() ? std::optional<int>(own->second) : std::nullopt;
+        };
         int keptIndex = -1;
         int chosen = 0;
         QStringList names;
@@ -68,22 +91,18 @@ bool CTavolixDlg::ScanPackages() {
             const std::string name = FileNameOf(m_packagePaths[i]);
             names.append(QString::fromStdString(name));
             const std::string positionKey = settings::PositionKey(n);
-            const bool bNamedBefore =
-                !store.ReadString(settings::kSection, settings::FileKey(n).c_str(), "").empty();
             const bool bStored = StorePackagePath(n, m_packagePaths[i]);
             int position = 0;
             if (bKeep && m_packagePaths[i] == kept) {
                 keptIndex = static_cast<int>(i);
                 position = keptPosition;
             } else if (bStored) {
-                // Every package found gets a position key: its own from before, whatever its
-                // number was then; a Position<n> no File<n> named (written by hand) is taken as
-                // the package's at n; else 0.
-                const auto before = stored.find(m_packagePaths[i]);
-                if (before != stored.end()) {
-                    position = before->second;
-                } else if (!bNamedBefore) {
-                    position = store.ReadInt(settings::kSection, positionKey.c_str(), 0);
+                // Every package found gets a position key: its own from before; a Position<n>
+                // no File<n> named (written by hand) is taken as the package's at n; else 0.
+                if (const std::optional<int> own = ownPosition(i)) {
+                    position = *own;
+                } else if (before[i].path.empty()) {
+                    position = before[i].position;
                 }
             }
             if (!remembered.empty() && name == remembered) {
@@ -111,23 +130,20 @@ bool CTavolixDlg::ScanPackages() {
     return true;
 }
 
-std::map<std::string, int> CTavolixDlg::StoredPositions(std::size_t nFound) {
+std::vector<CTavolixDlg::StoredPackage> CTavolixDlg::StoredPackages(std::size_t nFound) {
     // Numbers 1 to nFound, and on while File<n> goes on: a list that was longer before (a
     // package removed) has its later packages there.
     CProfileStore& store = m_context.settings;
-    std::map<std::string, int> positions;
-    for (std::size_t n = 1;; ++n) {
-        const std::string path =
-            store.ReadString(settings::kSection, settings::FileKey(static_cast<int>(n)).c_str(), "");
-        if (path.empty() && n > nFound) {
+    std::vector<StoredPackage> packages;
+    for (int n = 1;; ++n) {
+        std::string path = store.ReadString(settings::kSection, settings::FileKey(n).c_str(), "");
+        if (path.empty() && static_cast<std::size_t>(n) > nFound) {
             break;
         }
-        if (!path.empty()) {
-            positions.emplace(path, store.ReadInt(settings::kSection,
-                                                  settings::PositionKey(static_cast<int>(n)).c_str(), 0));
-        }
+        const int position = store.ReadInt(settings::kSection, settings::PositionKey(n).c_str(), 0);
+        packages.push_back({std::move(path), position});
     }
-    return positions;
+    return packages;
 }
 
 bool CTavolixDlg::StorePackagePath(int n, const std::string& path) {
