@@ -16,7 +16,7 @@ mkdir -p "$shots"
 app_install "$program" "$sample"
 entry="$XDG_CONFIG_HOME/autostart/tavolix.desktop"
 app_start
-xdotool windowactivate --sync "$APP_MAIN" >/dev/null 2>&1 || true
+e2e_xdo windowactivate --sync "$APP_MAIN" >/dev/null 2>&1 || true
 e2e_wait "the main window to be active" app_main_active
 
 exec_is() {

@@ -120,7 +120,7 @@ app_menu() {
 
 # Presses Start with the keyboard: the focus starts on the tab strip, Start is the next stop.
 app_press_start() {
-  xdotool windowactivate --sync "$APP_MAIN" >/dev/null 2>&1 || true
+  e2e_xdo windowactivate --sync "$APP_MAIN" >/dev/null 2>&1 || true
   e2e_wait "the main window to be active" app_main_active
   xdotool key Tab space
 }

@@ -17,6 +17,10 @@ place() {
     /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
     END { print x, y, w, h }'
 }
+# The window is no longer at PLACE (a "place" line).
+moved_from() {
+  [[ "$(place)" != "$1" ]]
+}
 # The window the program had before the hide no longer exists.
 old_window_gone() {
   ! xwininfo -id "$1" >/dev/null 2>&1
@@ -25,8 +29,11 @@ old_window_gone() {
 placed=$(place)  # where icewm put it
 for move in "" "300 200"; do
   if [[ -n "$move" ]]; then
+    # Not --sync, which can wait for ever: it waits for the exact place asked for, and the
+    # window manager may put the frame there instead.
     # shellcheck disable=SC2086  # two coordinates
-    xdotool windowmove --sync "$APP_MAIN" $move
+    xdotool windowmove "$APP_MAIN" $move
+    e2e_wait "the window to move to $move" moved_from "$placed"
     placed=$(place)
   fi
   for way in menu close; do

@@ -96,6 +96,11 @@ e2e_spawn() {
   E2E_PIDS+=("$E2E_LAST_PID")
 }
 
+# e2e_xdo ARGS...: xdotool with the deadline; its --sync waits have none of their own.
+e2e_xdo() {
+  timeout "$E2E_DEADLINE" xdotool "$@"
+}
+
 e2e_display_up() {
   xwininfo -root >/dev/null 2>&1
 }

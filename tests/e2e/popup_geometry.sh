@@ -27,7 +27,7 @@ focus_found() {
   [[ -n "$focus_id" ]]
 }
 e2e_wait "the focus window" focus_found
-xdotool windowactivate --sync "$focus_id" >/dev/null 2>&1 || xdotool windowfocus --sync "$focus_id"
+e2e_xdo windowactivate --sync "$focus_id" >/dev/null 2>&1 || e2e_xdo windowfocus --sync "$focus_id"
 has_focus() {
   [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]
 }
@@ -122,8 +122,8 @@ inside=$(pixel $((sl + 200)) "$mid")
   e2e_fail "the inside is not one background colour ($inside)"
 
 # A click inside hides the popup and ends the demo.
-xdotool mousemove --sync $(((sl + sr) / 2)) $(((st + sb) / 2))
-xdotool mousemove --sync $(((sl + sr) / 2 + 5)) $(((st + sb) / 2))
+e2e_xdo mousemove --sync $(((sl + sr) / 2)) $(((st + sb) / 2))
+e2e_xdo mousemove --sync $(((sl + sr) / 2 + 5)) $(((st + sb) / 2))
 xdotool click 1
 e2e_wait "the click to reach the demo" e2e_line_in "$demo_out" '^clicked$'
 e2e_wait "the popup to hide" e2e_unmapped "$popup_id"

@@ -151,8 +151,8 @@ inside_not_over "$final" "the popup"
 ((sb - st > 45 + 3 * 10)) || e2e_fail "height $((sb - st)) does not hold three rows"
 
 e2e_screenshot "$out/popup-monitors-$where.png"
-xdotool mousemove --sync $(((sl + sr) / 2)) $(((st + sb) / 2))
-xdotool mousemove --sync $(((sl + sr) / 2 + 5)) $(((st + sb) / 2))
+e2e_xdo mousemove --sync $(((sl + sr) / 2)) $(((st + sb) / 2))
+e2e_xdo mousemove --sync $(((sl + sr) / 2 + 5)) $(((st + sb) / 2))
 xdotool click 1
 e2e_wait "the click to reach the demo" e2e_line_in "$demo_out" '^clicked$'
 e2e_wait "the demo to end" e2e_gone "$demo_pid"
