@@ -179,9 +179,11 @@ if [[ "$mode" == app ]]; then
   restart_panel
   click Hide/Show
   e2e_wait "Hide/Show to show the main window, active" main_active
-  # Reset neither hides nor shows; the event's reply comes once the command has run.
+  # Reset neither hides nor shows; the event's reply comes once the command has run. Under
+  # load the active window was seen to be another for a moment (and the main window again at
+  # once), so a box or a hide that stays is what fails.
   click Reset
-  main_active || e2e_fail "Reset changed the main window"
+  e2e_wait "the main window to stay shown and active after Reset" main_active
   click Quit
   app_wait_end "on Quit from the D-Bus menu"
   echo "PASS: the program's tray item, its D-Bus menu and activation under lxqt-panel"
