@@ -2,6 +2,7 @@
 #include "TavolixApp.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QDBusConnection>
 #include <QDialog>
 #include <QEvent>
@@ -98,6 +99,10 @@ void CTavolixApp::InitApplication() {
     QApplication::setWindowIcon(ProgramIcon());
     // The window hides into the tray; only Quit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt splits large fills across its pool, a thread per core; for windows this small the
+    // split gains nothing, and each thread it starts leaves a stack and a malloc arena resident
+    // for the rest of the run.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 bool CTavolixApp::InitInstance() {

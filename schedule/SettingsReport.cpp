@@ -2,7 +2,7 @@
 #include "SettingsReport.h"
 
 #include <QString>
-#include <iostream>
+#include <cstdio>
 
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
@@ -22,7 +22,8 @@ bool Report(const CUiContext& context, QWidget* parent, bool bMessageAllowed) {
                     .arg(QString::fromStdString(failure->text)),
                 IMessagePresenter::Icon::Warning);
         } else {
-            std::cerr << "tavolix: " << failure->text << '\n';
+            // stdio, not iostream: the streams' static set-up costs every run library pages.
+            std::fprintf(stderr, "tavolix: %s\n", failure->text.c_str());
         }
     }
     return reported;

@@ -1,4 +1,5 @@
 // Package discovery: what a scan lists and stores, selection changes, the lost-profile fallback.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,8 +11,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -393,16 +394,48 @@ TEST_F(WatchTest, AFolderMadeAnewIsWatchedAgain) {
     EXPECT_EQ(dlg->m_cboPackages.count(), 2);
 }
 
-// Standard error while it lives.
+// What the program writes to standard error while this lives, its own lines only (Qt's
+// warnings go there too). Through a pipe: a file would be cut by the full-disk case's size limit.
 class CCapturedStderr {
 public:
-    CCapturedStderr() : m_pOld(std::cerr.rdbuf(m_text.rdbuf())) {}
-    ~CCapturedStderr() { std::cerr.rdbuf(m_pOld); }
-    std::string Text() const { return m_text.str(); }
+    CCapturedStderr() {
+        std::fflush(stderr);
+        if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+            m_old = dup(STDERR_FILENO);
+            dup2(m_pipe[1], STDERR_FILENO);
+        }
+    }
+    ~CCapturedStderr() {
+        std::fflush(stderr);
+        if (m_old >= 0) {
+            dup2(m_old, STDERR_FILENO);
+            close(m_old);
+            close(m_pipe[0]);
+            close(m_pipe[1]);
+        }
+    }
+    std::string Text() {
+        std::fflush(stderr);
+        char buffer[4096];
+        ssize_t got = 0;
+        while (m_old >= 0 && (got = read(m_pipe[0], buffer, sizeof buffer)) > 0) {
+            m_text.append(buffer, static_cast<std::size_t>(got));
+        }
+        std::istringstream lines(m_text);
+        std::string line;
+        std::string ours;
+        while (std::getline(lines, line)) {
+            if (line.rfind("tavolix: ", 0) == 0) {
+                ours += line + '\n';
+            }
+        }
+        return ours;
+    }
 
 private:
-    std::ostringstream m_text;
-    std::streambuf* m_pOld;
+    int m_pipe[2] = {-1, -1};
+    int m_old = -1;
+    std::string m_text;
 };
 
 enum class SettingsFault { Folder, Fifo, FullDisk };
