@@ -5,15 +5,10 @@
 # usage: app_autostart.sh TAVOLIX SAMPLE_PACKAGE OUTDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
-sample=$2
-shots=$3
 source "$here/lib.sh"
 source "$here/app_lib.sh"
 e2e_require_tools desktop-file-validate
-e2e_start_desktop
-mkdir -p "$shots"
-app_install "$program" "$sample"
+app_begin "$@"
 entry="$XDG_CONFIG_HOME/autostart/tavolix.desktop"
 app_start
 e2e_xdo windowactivate --sync "$APP_MAIN" >/dev/null 2>&1 || true

@@ -11,15 +11,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The whole test runs on a session bus of its own, which ends with it.
 source "$here/own_bus.sh"
 bus=$E2E_BUS
-program=$1
-sample=$2
-shots=$3
 source "$here/lib.sh"
 source "$here/app_lib.sh"
 e2e_require_tools python3
-e2e_start_desktop
-mkdir -p "$shots"
-app_install "$program" "$sample"
+app_begin "$@"
 
 # ctl ARGS...: the command's status, output and error in $status, $out and $err; with no
 # display, as from a script or a shortcut daemon.

@@ -3,6 +3,18 @@
 # Source lib.sh first, then this; app_start needs e2e_start_desktop to have run.
 # shellcheck shell=bash disable=SC2034  # APP_* are read by the scripts that source this
 
+# app_begin TAVOLIX SAMPLE_PACKAGE OUTDIR: how a test of the program begins. Sets program,
+# sample and shots (OUTDIR, made, for screenshots), starts the private desktop and installs the
+# program with the sample.
+app_begin() {
+  program=$1
+  sample=$2
+  shots=$3
+  e2e_start_desktop
+  mkdir -p "$shots"
+  app_install "$program" "$sample"
+}
+
 # app_install PROGRAM PACKAGE...: copies the program and the packages into a folder of its own,
 # so the packages of the build tree are not found. Sets APP_BIN.
 app_install() {

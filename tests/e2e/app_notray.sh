@@ -6,14 +6,9 @@
 # usage: app_notray.sh TAVOLIX SAMPLE_PACKAGE OUTDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
-sample=$2
-shots=$3
 source "$here/lib.sh"
 source "$here/app_lib.sh"
-e2e_start_desktop
-mkdir -p "$shots"
-app_install "$program" "$sample"
+app_begin "$@"
 e2e_restart_icewm TaskBarEnableSystemTray=0
 e2e_tray_up && e2e_fail "icewm still has a system tray"
 

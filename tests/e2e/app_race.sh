@@ -5,16 +5,11 @@
 # usage: app_race.sh TAVOLIX SAMPLE_PACKAGE OUTDIR [COPIES]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
-sample=$2
-shots=$3
 copies=${4:-20}
 source "$here/lib.sh"
 source "$here/app_lib.sh"
 source "$here/race_lib.sh"
-e2e_start_desktop
-mkdir -p "$shots"
-app_install "$program" "$sample"
+app_begin "$@"
 
 race_run "$copies"
 echo "race: $copies started at once, ${#RACE_ALIVE[@]} running, $RACE_EXITED exited" \

@@ -6,14 +6,9 @@
 # usage: app_session.sh TAVOLIX SAMPLE_PACKAGE OUTDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
-sample=$2
-shots=$3
 source "$here/lib.sh"
 source "$here/app_lib.sh"
-e2e_start_desktop
-mkdir -p "$shots"
-app_install "$program" "$sample"
+app_begin "$@"
 app_start
 e2e_log "main window $APP_MAIN, tray icon $APP_ICON"
 [[ "$(app_setting File1)" == "$E2E_TMP/program/sample.tvx" ]] ||

@@ -4,14 +4,9 @@
 # usage: app_user_packages.sh TAVOLIX SAMPLE_PACKAGE OUTDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=$1
-sample=$2
-shots=$3
 source "$here/lib.sh"
 source "$here/app_lib.sh"
-e2e_start_desktop
-mkdir -p "$shots"
-app_install "$program" "$sample"
+app_begin "$@"
 user="$XDG_DATA_HOME/tavolix/packages"
 [[ ! -e "$user" ]] || e2e_fail "$user is there before the first start"
 app_start
