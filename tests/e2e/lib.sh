@@ -221,6 +221,36 @@ e2e_window_by_name() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
+# e2e_demo_popup DEMO ENTRY_JSON: tavolix-popup-demo shows that entry (for 60 s at most); waits
+# for its popup window. Sets demo_pid, demo_out (what the demo reports) and popup_id.
+e2e_demo_popup() {
+  demo_out="$E2E_TMP/demo.out"
+  e2e_spawn demo "$1" --seconds 60 "$2"
+  demo_pid=$E2E_LAST_PID
+  popup_id=""
+  e2e_wait "the popup to appear" e2e_demo_popup_found
+}
+
+e2e_demo_popup_found() {
+  popup_id=$(e2e_window_by_name "Tavolix popup")
+  [[ -n "$popup_id" ]]
+}
+
+# e2e_slide_samples: the demo popup's real geometry, sampled until the demo reports the
+# slide-in complete, in the array samples; the rectangle it reports shown in sl st sr sb.
+e2e_slide_samples() {
+  samples=()
+  local end=$((SECONDS + E2E_DEADLINE)) g
+  while ! e2e_line_in "$demo_out" '^shown '; do
+    if g=$(e2e_geometry "$popup_id"); then
+      samples+=("$g")
+    fi
+    ((SECONDS < end)) || e2e_fail "the slide-in did not complete; demo said: $(cat "$demo_out")"
+  done
+  read -r _ sl st sr sb <<<"$(grep '^shown ' "$demo_out")"
+  e2e_log "shown at $sl $st $sr $sb after ${#samples[@]} samples during the slide"
+}
+
 # e2e_geometry ID: "left top right bottom" of the window on the screen, or false once it is
 # gone or unmapped. xwininfo asks for the absolute position and for the size in two requests,
 # so a window that moves in between shows a mix; for an override-redirect window (a child of

@@ -38,28 +38,8 @@ cat >"$E2E_TMP/entry.json" <<'EOF'
  "lines": ["A first line long enough to be broken at the right edge of the popup window",
            "A second line", "A third line"]}
 EOF
-e2e_spawn demo "$demo" --seconds 60 "$E2E_TMP/entry.json"
-demo_pid=$E2E_LAST_PID
-demo_out="$E2E_TMP/demo.out"
-
-popup_id=""
-popup_found() {
-  popup_id=$(e2e_window_by_name "Tavolix popup")
-  [[ -n "$popup_id" ]]
-}
-e2e_wait "the popup to appear" popup_found
-
-# Sample the real geometry until the demo reports the slide-in complete.
-samples=()
-end=$((SECONDS + E2E_DEADLINE))
-while ! e2e_line_in "$demo_out" '^shown '; do
-  if g=$(e2e_geometry "$popup_id"); then
-    samples+=("$g")
-  fi
-  ((SECONDS < end)) || e2e_fail "the slide-in did not complete; demo said: $(cat "$demo_out")"
-done
-read -r _ sl st sr sb <<<"$(grep '^shown ' "$demo_out")"
-e2e_log "shown at $sl $st $sr $sb after ${#samples[@]} samples during the slide"
+e2e_demo_popup "$demo" "$E2E_TMP/entry.json"
+e2e_slide_samples
 
 # The full rectangle: 350 wide, 10 pixels in from the work area's right edge, on the edge next
 # to the taskbar; three lines make it taller than the 45 pixels of an empty entry.

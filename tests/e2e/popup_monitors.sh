@@ -105,15 +105,7 @@ cat >"$E2E_TMP/entry.json" <<'EOF'
  "lines": ["Moves the cursor to the end of the command line, a line long enough to wrap.",
            "A second line"]}
 EOF
-e2e_spawn demo "$demo" --seconds 60 "$E2E_TMP/entry.json"
-demo_pid=$E2E_LAST_PID
-demo_out="$E2E_TMP/demo.out"
-popup_id=""
-popup_found() {
-  popup_id=$(e2e_window_by_name "Tavolix popup")
-  [[ -n "$popup_id" ]]
-}
-e2e_wait "the popup to appear" popup_found
+e2e_demo_popup "$demo" "$E2E_TMP/entry.json"
 
 # Every rectangle of the slide on the taskbar's monitor and off the taskbar.
 inside_not_over() {
@@ -123,17 +115,10 @@ inside_not_over() {
     e2e_fail "$2 $1 is not on the $where monitor ($mx $my $((mx + mw)) $((my + mh)))"
   ((r <= tl || l >= tr || b <= tt || t >= tb)) || e2e_fail "$2 $1 covers the taskbar"
 }
-samples=0
-end=$((SECONDS + E2E_DEADLINE))
-while ! e2e_line_in "$demo_out" '^shown '; do
-  if g=$(e2e_geometry "$popup_id"); then
-    inside_not_over "$g" "the popup while sliding at"
-    samples=$((samples + 1))
-  fi
-  ((SECONDS < end)) || e2e_fail "the slide-in did not complete; demo said: $(cat "$demo_out")"
+e2e_slide_samples
+for g in "${samples[@]}"; do
+  inside_not_over "$g" "the popup while sliding at"
 done
-read -r _ sl st sr sb <<<"$(grep '^shown ' "$demo_out")"
-e2e_log "shown at $sl $st $sr $sb after $samples samples during the slide"
 final=""
 final_geometry() {
   final=$(e2e_geometry "$popup_id")
