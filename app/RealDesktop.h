@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "Clock.h"
 #include "DesktopQuietTime.h"
 #include "MessagePresenter.h"
 #include "ProfileStore.h"
+#include "QtClock.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"
 #include "UrlOpener.h"

@@ -1,4 +1,4 @@
-// Timers the window classes run on: precise Qt timers in the program, a virtual clock in tests.
+// Timers the window classes run on: CQtClock (desktop/) in the program, a virtual clock in tests.
 #pragma once
 
 #include <QDateTime>
@@ -24,14 +24,4 @@ public:
     virtual std::unique_ptr<ITimer> createTimer(std::function<void()> onTimeout) = 0;
     // The local date and time, for deadlines the user names by the clock on the wall.
     virtual QDateTime currentDateTime() const = 0;
-};
-
-// Periods under a second run on a precise QTimer (coarse ones may fire 5 % off, too much for a
-// 10 ms slide). Longer ones run on CLOCK_BOOTTIME, which goes on during a suspend: a QTimer's
-// monotonic clock stops then, and an interval that ended while the machine slept would only
-// end a whole interval after the resume.
-class CQtClock : public IClock {
-public:
-    std::unique_ptr<ITimer> createTimer(std::function<void()> onTimeout) override;
-    QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
 };

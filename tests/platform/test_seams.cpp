@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BootTimer.h"
-#include "Clock.h"
+#include "QtClock.h"
 #include "ScreenGeometry.h"
 #include "UrlOpener.h"
 #include "VirtualClock.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
 #include "MessagePresenter.h"
 #include "MsgWnd.h"
 #include "ObjData.h"
 #include "ProfileStore.h"
+#include "QtClock.h"
 #include "QuietTime.h"
 #include "ScreenGeometry.h"
 #include "UiContext.h"

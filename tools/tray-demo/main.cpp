@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "Clock.h"
+#include "QtClock.h"
 #include "Resource.h"
 #include "TrayIcon.h"
 

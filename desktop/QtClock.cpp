@@ -1,5 +1,5 @@
 // The program's clock: precise QTimers for short periods, boot-time timers for long ones.
-#include "Clock.h"
+#include "QtClock.h"
 
 #include <QTimer>
 #include <optional>
